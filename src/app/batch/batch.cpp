@@ -1,0 +1,188 @@
+#include "app/batch/batch.h"
+
+#include <charconv>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "app/batch/scripted_ui.h"
+#include "app/menu.h"
+#include "app/messages.h"
+#include "app/program.h"
+#include "app/settings_table.h"
+#include "app/startup.h"
+
+namespace velk {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  const size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::vector<std::string> SplitPath(const std::string& s) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    size_t gt = s.find('>', start);
+    parts.push_back(Trim(s.substr(start, gt == std::string::npos ? std::string::npos : gt - start)));
+    if (gt == std::string::npos) break;
+    start = gt + 1;
+  }
+  return parts;
+}
+
+struct LineError {
+  std::string text;
+};
+
+void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
+  std::vector<std::string> path = SplitPath(path_text);
+  for (const auto& part : path)
+    if (part.empty()) throw LineError{"empty caption in menu path: " + path_text};
+  const MenuEntry* entry = FindCommand(path);
+  if (!entry) throw LineError{"unknown command: " + path_text};
+  if (!entry->handler) throw LineError{"command not available in this version: " + path_text};
+  RunCommand(p, ui, *entry);
+  if (!ui.field_error().empty()) {
+    std::string e = ui.field_error();
+    ui.clear_field_error();
+    throw LineError{e};
+  }
+}
+
+// Runs one instruction; throws LineError for a line it cannot read.
+void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
+  const size_t sp = line.find_first_of(" \t");
+  const std::string word = line.substr(0, sp);
+  const std::string rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp));
+
+  if (word == "set") {
+    const size_t gap = rest.find_first_of(" \t");
+    if (gap == std::string::npos) throw LineError{"set needs a name and a value"};
+    const std::string name = rest.substr(0, gap);
+    std::string value = rest.substr(gap + 1);
+    // File names are the rest of the line as written; other values lose surrounding blanks,
+    // except a one-character symbol that is itself a blank.
+    if (value.size() != 1) value = Trim(value);
+    switch (SetSetting(p, name, value)) {
+      case SetResult::Ok: return;
+      case SetResult::UnknownName: throw LineError{"unknown setting: " + name};
+      case SetResult::BadValue: throw LineError{"value of the wrong form for " + name + ": " + value};
+    }
+  } else if (word == "answer") {
+    std::vector<std::string> words = Words(rest);
+    if (words.empty()) throw LineError{"answer needs at least one word"};
+    std::vector<Answer> answers;
+    for (const auto& w : words) {
+      std::optional<Answer> a = AnswerFromName(w);
+      if (!a) throw LineError{"unknown answer: " + w + " (Yes, No, OK or Cancel)"};
+      answers.push_back(*a);
+    }
+    for (Answer a : answers) ui.QueueAnswer(a);
+  } else if (word == "choose") {
+    if (rest.empty()) throw LineError{"choose needs a file name or -"};
+    ui.QueueFile(rest == "-" ? std::nullopt : std::optional<std::string>(rest));
+  } else if (word == "fields") {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& w : Words(rest)) {
+      const size_t eq = w.find('=');
+      if (eq == std::string::npos || eq == 0) throw LineError{"expected NAME=VALUE: " + w};
+      fields.emplace_back(w.substr(0, eq), w.substr(eq + 1));
+    }
+    if (fields.empty()) throw LineError{"fields needs at least one NAME=VALUE"};
+    ui.QueueFields(std::move(fields));
+  } else if (word == "run") {
+    if (rest.empty()) throw LineError{"run needs a menu path"};
+    RunPath(p, ui, rest);
+  } else if (word == "load") {
+    if (rest.empty()) throw LineError{"load needs a file name"};
+    ui.QueueFile(rest);
+    RunPath(p, ui, "File > Load");
+  } else {
+    throw LineError{"unknown instruction: " + word};
+  }
+}
+
+void OnInterrupt(int) { RequestBatchCancel(); }
+
+}  // namespace
+
+int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& err) {
+  std::string line;
+  for (int number = 1; std::getline(script, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    try {
+      // Leading blanks are dropped; the rest of the line (a file name) stays as written.
+      RunLine(p, ui, line.substr(line.find_first_not_of(" \t")));
+    } catch (const LineError& e) {
+      err << "velk-batch: line " << number << ": " << e.text << "\n";
+      return 2;
+    }
+    if (p.exit_requested) break;
+  }
+  return ui.error_shown() ? 1 : 0;
+}
+
+int BatchMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  const char* usage = "usage: velk-batch [--seed N] SCRIPT        (SCRIPT - reads standard input)\n";
+  std::optional<uint64_t> seed;
+  std::string script_name;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == "--seed") {
+      uint64_t v = 0;
+      if (k + 1 >= args.size()) {
+        err << usage;
+        return 2;
+      }
+      const std::string& s = args[++k];
+      auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || ptr != s.data() + s.size()) {
+        err << "velk-batch: --seed takes a whole number\n";
+        return 2;
+      }
+      seed = v;
+    } else if (args[k] == "--help" || args[k] == "-h") {
+      out << usage;
+      return 0;
+    } else if (script_name.empty()) {
+      script_name = args[k];
+    } else {
+      err << usage;
+      return 2;
+    }
+  }
+  if (script_name.empty()) {
+    err << usage;
+    return 2;
+  }
+
+  Program p;
+  ScriptedUi ui(&out, &err);
+  Startup(p, ui);
+  if (seed) p.rng.Seed(*seed);
+  std::signal(SIGINT, OnInterrupt);
+
+  if (script_name == "-") return RunScript(p, ui, in, err);
+  std::ifstream file(script_name, std::ios::binary);
+  if (!file) {
+    err << "velk-batch: cannot open " << script_name << "\n";
+    return 2;
+  }
+  return RunScript(p, ui, file, err);
+}
+
+}  // namespace velk

@@ -1,0 +1,4 @@
+target_sources(velkcore PRIVATE
+  app/batch/scripted_ui.cpp
+  app/batch/batch.cpp
+)

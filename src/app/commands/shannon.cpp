@@ -1,0 +1,7 @@
+#include "app/menu.h"
+
+namespace velk {
+
+void RegisterShannonCommands(Registry& /*r*/) {}
+
+}  // namespace velk

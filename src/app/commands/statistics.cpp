@@ -1,0 +1,7 @@
+#include "app/menu.h"
+
+namespace velk {
+
+void RegisterStatisticsCommands(Registry& /*r*/) {}
+
+}  // namespace velk

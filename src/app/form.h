@@ -1,0 +1,47 @@
+// A modal dialog as a form: a plain struct that holds the values of the dialog's controls and
+// describes them, control by control, to a FormVisitor. The command fills the form, the Ui shows
+// it (a Qt dialog built from the description, or answers from a script) and the command reads
+// the edited values back. Controls keep the toolkit names: Edit1, CheckBox1, RadioGroup1, ...
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velk {
+
+enum class EditKind {
+  Text,    // free text
+  Char,    // one character
+  Digits,  // digits only (a masked edit)
+};
+
+class FormVisitor {
+ public:
+  virtual ~FormVisitor() = default;
+  // A static text line of the dialog.
+  virtual void Label(const std::string& name, const std::string& text) = 0;
+  // An edit field. max_length 0 means no limit.
+  virtual void Edit(const std::string& name, const std::string& caption, std::string& value,
+                    EditKind kind = EditKind::Text, int max_length = 0) = 0;
+  virtual void Check(const std::string& name, const std::string& caption, bool& value,
+                     bool visible = true) = 0;
+  // A radio group: index of the selected item, -1 for none.
+  virtual void Radio(const std::string& name, const std::string& caption,
+                     const std::vector<std::string>& items, int& index) = 0;
+  // A drop-down list: index of the selected item.
+  virtual void Combo(const std::string& name, const std::string& caption,
+                     const std::vector<std::string>& items, int& index) = 0;
+  // A list with a tick per item (check-list box); ticks has one entry per item.
+  virtual void CheckList(const std::string& name, const std::string& caption,
+                         const std::vector<std::string>& items, std::vector<bool>& ticks) = 0;
+};
+
+class Form {
+ public:
+  virtual ~Form() = default;
+  // The dialog's window caption, for example "File Parameter Selection".
+  virtual std::string Caption() const = 0;
+  virtual void Visit(FormVisitor& v) = 0;
+};
+
+}  // namespace velk

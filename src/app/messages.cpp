@@ -1,0 +1,52 @@
+#include "app/messages.h"
+
+namespace velk {
+
+namespace {
+
+bool IsFree(const std::string& line, int position) {
+  return line.empty() || line == "Label" + std::to_string(position);
+}
+
+}  // namespace
+
+std::string CutMessage(const std::string& text) { return text.substr(0, 999); }
+
+std::string StatusLineShown(const Program& p, int position) {
+  const std::string& line = p.status[position - 1];
+  return IsFree(line, position) ? std::string() : line;
+}
+
+void StatusMessage(Program& p, Ui& ui, const std::string& text) {
+  int taken = 0;
+  for (int k = 0; k < 6; ++k) taken += !IsFree(p.status[k], k + 1);
+  if (taken < 6) {
+    p.status[taken] = text;
+  } else {
+    for (int k = 0; k < 5; ++k) p.status[k] = p.status[k + 1];
+    p.status[5] = text;
+  }
+  for (int k = 0; k < 6; ++k)
+    if (IsFree(p.status[k], k + 1)) p.status[k].clear();
+  ui.StatusChanged(p.status, text);
+  if (p.LoggingOn && p.log.is_open()) {
+    p.log << text << "\r\n";
+    p.log.flush();
+  }
+}
+
+void ErrorMessage(Ui& ui, const std::string& text) {
+  ui.Message(CutMessage(text), "Error", Buttons::OK);
+}
+
+Answer AskMessage(Ui& ui, const std::string& text, const std::string& caption, Buttons buttons) {
+  return ui.Message(CutMessage(text), CutMessage(caption), buttons);
+}
+
+bool RequireData(const Program& p, Ui& ui, const std::string& text) {
+  if (p.data.DataLoaded) return true;
+  ErrorMessage(ui, text);
+  return false;
+}
+
+}  // namespace velk

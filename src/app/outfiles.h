@@ -1,0 +1,64 @@
+// Output files: the append-or-rewrite question, opening for append or rewrite, and the small
+// formatting operations the analyses share. Every line ends with CR LF.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "app/program.h"
+#include "app/ui.h"
+
+namespace velk {
+
+// True: the file is to be rewritten; false: appended to. Asks when the file exists, otherwise
+// creates it empty.
+bool ConfirmAppend(Ui& ui, const std::string& file_name);
+
+// A text file opened for an analysis section. Errors throw IoError with the system's text.
+class OutputFile {
+ public:
+  OutputFile(const std::string& file_name, bool rewrite);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Writes text without a line end.
+  OutputFile& Write(const std::string& text);
+  // Writes text and CR LF.
+  OutputFile& Line(const std::string& text = "");
+  // Flushes and closes; throws IoError when anything failed.
+  void Close();
+  std::ofstream& stream() { return out_; }
+
+ private:
+  void Check();
+  std::string name_;
+  std::ofstream out_;
+};
+
+
+// A file that replaces an earlier one: written under a temporary name beside the target and
+// renamed over it by Commit, so a failed write never destroys the earlier file.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::string& target);
+  ~ReplacingFile();  // removes the temporary file unless committed
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  std::ofstream& stream() { return out_; }
+  ReplacingFile& Line(const std::string& text = "");
+  void Commit();  // throws IoError
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+// x * 100 with 2 decimals in at least 5 characters, then " %".
+std::string FormatPercent(long double x);
+inline std::string FormatBool(bool b) { return b ? "true" : "false"; }
+
+}  // namespace velk

@@ -1,0 +1,136 @@
+// The program state: everything that lives from start-up to exit. One Program per running
+// program (and one per test case). Settings are plain fields with their defaults here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "core/dataset.h"
+#include "core/groups.h"
+#include "stats/simmatrix.h"
+#include "util/random.h"
+
+namespace velk {
+
+inline constexpr const char* kMainCaption = "VELK - Velkmark 1.03dev3L";
+inline constexpr const char* kSnapshotNotice =
+    "This is a DEVELOPMENT SNAPSHOT of VELK. Some functions may NOT work properly.";
+
+// Which of the five similarity slots a matrix lives in.
+enum class SimSlot { Standard = 0, Minimum, Maximum, Average, StdDev };
+
+struct Settings {
+  // Input and data files.
+  bool IndivInColumns = true;
+  bool IndivHeader = true;
+  bool LocusHeader = false;
+  char PresenceSymbol = '1';
+  char AbsenceSymbol = '0';
+  char AmbiguitySymbol = '?';
+  char OpenRemarkSymbol = '{';
+  char CloseRemarkSymbol = '}';
+  char EndOfDataSymbol = '*';
+  bool DelimitedData = true;
+  bool IncludeGroups = true;
+  bool AmbiguityNegative = false;
+
+  // Missing-data replacement and data removal (fractions).
+  double MDRPresenceFraction = 0.5;
+  double IndivMissingThreshold = 0.18;
+  double LocusMissingThreshold = 0.25;
+  double LocusMinBandFreq = 0.05;
+  double LocusMaxBandFreq = 0.95;
+  double IndivMinBandFreq = 0.3;
+  double IndivMaxBandFreq = 0.7;
+
+  // Output files and log.
+  std::string AnalysisFileName = "analysis.txt";
+  std::string TreeFileName = "outtree.ph";
+  std::string ConsensusInFileName = "intree.ph";
+  std::string ConsensusOutFileName = "constree.ph";
+  std::string LogFileName = "velklog1.txt";
+
+  // Similarity: 0 Jaccard, 1 Dice, 2 SMC, 3 NeiLi.
+  uint8_t SimilarityCoefficient = 0;
+  double NeiLi_R = 6.0;
+  bool DistanceOutput = false;
+  bool SqrtDistanceOutput = false;
+
+  // Shannon scaling: 0 relative to all presences, 1 divided by the number of individuals.
+  uint8_t FrequenciesPerLocus = 0;
+  uint8_t LogBase = 0;  // 0: 2, 1: e, 2: 10, 3: LogBaseA
+  long double LogBaseA = 2.0L;
+
+  // Replicate analyses.
+  uint32_t SH = 300000;
+  uint32_t BS = 1000;
+  uint32_t JC = 100;
+  uint32_t TR = 100;
+  bool RMD = true;
+
+  // Consensus and R-support.
+  uint8_t MRConsensusThreshold = 70;
+  uint8_t RSupportMRThreshold = 100;
+  int32_t RxThreshold = 1000000;
+  int32_t RFrom = 1;
+  int32_t RTo = 10000;
+  uint8_t RPrecisionDigits = 2;
+  bool OutputInconsistentTrees = true;
+  bool OutputConsensusTrees = true;
+  double StopInconsistentFraction = 0.5;
+
+  // Shannon t-tests.
+  bool TTestBowman = false;
+  bool TTestBootstrap = false;
+  uint8_t TTestPValue = 1;
+  double TTestLevel = 0.05;
+  bool TTestShowTdf = true;
+  bool TTestShowShannon = true;
+
+  // Group Manager.
+  bool ShowFullDataPath = true;
+};
+
+struct Program {
+  Settings settings;
+  DataSet data;
+
+  TDynFilterArray GroupList;
+  TDynFilterArray LocusSetList;
+  uint16_t ManagerGroup = 0;
+  uint16_t CurrentLocusSet = 0;
+
+  // The five similarity slots and the current matrix (an index into them, or none).
+  std::array<SimilarityMatrix, 5> sim_slots;
+  int current_sim = -1;
+  std::string MatrixLabel;
+
+  // Status area: six lines, top first. "LabelN" at position N counts as free.
+  std::array<std::string, 6> status{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
+
+  // Log.
+  bool LoggingOn = false;
+  std::ofstream log;
+  std::string log_caption = "&Turn log on";
+
+  Random rng;
+
+  // Set by "E&xit": the window closes, the batch runner stops.
+  bool exit_requested = false;
+
+  // The current similarity matrix, or nullptr when none is set.
+  SimilarityMatrix* CurrentSimilarity() {
+    return current_sim < 0 ? nullptr : &sim_slots[current_sim];
+  }
+  const SimilarityMatrix* CurrentSimilarity() const {
+    return current_sim < 0 ? nullptr : &sim_slots[current_sim];
+  }
+  void ClearSimilarity() {
+    for (auto& m : sim_slots) m = SimilarityMatrix();
+    current_sim = -1;
+  }
+};
+
+}  // namespace velk

@@ -1,0 +1,143 @@
+#include "app/qt/form_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace velk {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Builds the widgets while the form describes itself.
+class Builder : public FormVisitor {
+ public:
+  Builder(QWidget* owner, QVBoxLayout* layout, std::vector<std::function<void()>>& store)
+      : owner_(owner), layout_(layout), store_(store) {}
+
+  void Label(const std::string& name, const std::string& text) override {
+    auto* l = new QLabel(Q(text), owner_);
+    l->setObjectName(Q(name));
+    layout_->addWidget(l);
+  }
+  void Edit(const std::string& name, const std::string& caption, std::string& value,
+            EditKind kind, int max_length) override {
+    auto* e = new QLineEdit(Q(value), owner_);
+    e->setObjectName(Q(name));
+    if (kind == EditKind::Char) e->setMaxLength(1);
+    if (max_length > 0) e->setMaxLength(max_length);
+    if (kind == EditKind::Digits)
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+    Row(caption, e);
+    store_.push_back([e, &value] { value = e->text().toStdString(); });
+  }
+  void Check(const std::string& name, const std::string& caption, bool& value,
+             bool visible) override {
+    auto* c = new QCheckBox(Q(caption), owner_);
+    c->setObjectName(Q(name));
+    c->setChecked(value);
+    c->setVisible(visible);
+    layout_->addWidget(c);
+    if (!visible) c->hide();
+    store_.push_back([c, &value] { value = c->isChecked(); });
+  }
+  void Radio(const std::string& name, const std::string& caption,
+             const std::vector<std::string>& items, int& index) override {
+    auto* box = new QGroupBox(Q(caption), owner_);
+    box->setObjectName(Q(name));
+    auto* inner = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (size_t k = 0; k < items.size(); ++k) {
+      auto* b = new QRadioButton(Q(items[k]), box);
+      b->setObjectName(Q(name + "_" + std::to_string(k)));
+      b->setChecked(static_cast<int>(k) == index);
+      group->addButton(b, static_cast<int>(k));
+      inner->addWidget(b);
+    }
+    layout_->addWidget(box);
+    store_.push_back([group, &index] { index = group->checkedId(); });
+  }
+  void Combo(const std::string& name, const std::string& caption,
+             const std::vector<std::string>& items, int& index) override {
+    auto* c = new QComboBox(owner_);
+    c->setObjectName(Q(name));
+    for (const auto& item : items) c->addItem(Q(item));
+    c->setCurrentIndex(index);
+    Row(caption, c);
+    store_.push_back([c, &index] { index = c->currentIndex(); });
+  }
+  void CheckList(const std::string& name, const std::string& caption,
+                 const std::vector<std::string>& items, std::vector<bool>& ticks) override {
+    if (!caption.empty()) layout_->addWidget(new QLabel(Q(caption), owner_));
+    auto* list = new QListWidget(owner_);
+    list->setObjectName(Q(name));
+    for (size_t k = 0; k < items.size(); ++k) {
+      auto* it = new QListWidgetItem(Q(items[k]), list);
+      it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+      it->setCheckState(k < ticks.size() && ticks[k] ? Qt::Checked : Qt::Unchecked);
+    }
+    layout_->addWidget(list);
+    store_.push_back([list, &ticks] {
+      ticks.assign(list->count(), false);
+      for (int k = 0; k < list->count(); ++k)
+        ticks[k] = list->item(k)->checkState() == Qt::Checked;
+    });
+  }
+
+ private:
+  void Row(const std::string& caption, QWidget* w) {
+    auto* form = new QFormLayout;
+    form->addRow(Q(caption), w);
+    layout_->addLayout(form);
+  }
+  QWidget* owner_;
+  QVBoxLayout* layout_;
+  std::vector<std::function<void()>>& store_;
+};
+
+}  // namespace
+
+FormDialog::FormDialog(Form& form, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(Q(form.Caption()));
+  auto* layout = new QVBoxLayout(this);
+  Builder builder(this, layout, store_);
+  form.Visit(builder);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  ok->setObjectName("OKBtn");
+  ok->setDefault(true);
+  QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+  cancel->setObjectName("CancelBtn");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FormDialog::StoreInto(Form&) {
+  for (auto& s : store_) s();
+}
+
+QWidget* FormDialog::Control(const QString& name) const {
+  return findChild<QWidget*>(name);
+}
+
+bool ShowFormDialog(Form& form, QWidget* parent) {
+  FormDialog dialog(form, parent);
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  dialog.StoreInto(form);
+  return ok;
+}
+
+}  // namespace velk

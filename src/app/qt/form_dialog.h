@@ -1,0 +1,29 @@
+// A modal Qt dialog built from a Form's description: one widget per control, in the form's
+// order, with "OK" (default, Enter) and "Cancel" (Escape).
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+#include "app/form.h"
+
+namespace velk {
+
+class FormDialog : public QDialog {
+  Q_OBJECT
+ public:
+  FormDialog(Form& form, QWidget* parent = nullptr);
+  // Copies the widgets' state back into the form.
+  void StoreInto(Form& form);
+  // The widget of a control by its name (for tests); nullptr when none.
+  QWidget* Control(const QString& name) const;
+
+ private:
+  std::vector<std::function<void()>> store_;
+};
+
+// Shows the dialog modally; on OK stores the edits in the form. True for OK.
+bool ShowFormDialog(Form& form, QWidget* parent);
+
+}  // namespace velk

@@ -1,0 +1,94 @@
+#include "app/qt/main_window.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <map>
+
+#include "app/menu.h"
+
+namespace velk {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+MainWindow::MainWindow(Program& program) : program_(program), ui_(this) {
+  setWindowTitle("VELK");
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setSpacing(0);
+  for (int k = 0; k < 6; ++k) {
+    status_[k] = new QLabel(QString("Label%1").arg(k + 1), central);
+    status_[k]->setObjectName(QString("Label%1").arg(k + 1));
+    status_[k]->setMinimumHeight(16);
+    layout->addWidget(status_[k]);
+  }
+  layout->addStretch();
+  setCentralWidget(central);
+  resize(634, 175);
+  BuildMenu();
+}
+
+void MainWindow::BuildMenu() {
+  std::map<std::string, QMenu*> menus;  // key: path prefix
+  for (const MenuEntry& e : MenuTable()) {
+    if (e.hidden) continue;
+    QMenu* parent = nullptr;
+    std::string prefix;
+    const size_t depth = e.separator ? e.path.size() : e.path.size() - 1;
+    for (size_t k = 0; k < depth; ++k) {
+      prefix += (k ? " > " : "") + e.path[k];
+      QMenu*& m = menus[prefix];
+      if (!m) {
+        m = parent ? parent->addMenu(Q(e.path[k])) : menuBar()->addMenu(Q(e.path[k]));
+        m->setObjectName(Q(prefix));
+      }
+      parent = m;
+    }
+    if (e.separator) {
+      parent->addSeparator();
+      continue;
+    }
+    QAction* action = parent->addAction(Q(e.path.back()));
+    action->setObjectName(Q(e.Key()));
+    action->setEnabled(e.handler != nullptr);
+    const MenuEntry* entry = &e;
+    connect(action, &QAction::triggered, this, [this, entry] {
+      RunCommand(program_, ui_, *entry);
+      if (program_.exit_requested) QApplication::quit();
+    });
+    if (e.path.back() == "AllData") group_menu_ = parent;
+  }
+}
+
+QAction* MainWindow::FindAction(const QString& key) const {
+  return findChild<QAction*>(key);
+}
+
+void MainWindow::ShowStatus(const std::array<std::string, 6>& lines) {
+  for (int k = 0; k < 6; ++k) status_[k]->setText(Q(lines[k]));
+}
+
+void MainWindow::RenameMenuItem(const std::string& old_caption, const std::string& new_caption) {
+  const QString old_plain = Q(StripAccel(old_caption)).toLower();
+  for (QAction* a : findChildren<QAction*>()) {
+    if (Q(StripAccel(a->text().toStdString())).toLower() == old_plain) {
+      a->setText(Q(new_caption));
+      return;
+    }
+  }
+}
+
+void MainWindow::SetGroupMenu(const std::vector<std::string>& items) {
+  if (!group_menu_) return;
+  const QList<QAction*> actions = group_menu_->actions();
+  // The first item, AllData, stays; the group items behind it are rebuilt.
+  for (int k = 1; k < actions.size(); ++k) {
+    group_menu_->removeAction(actions[k]);
+    actions[k]->deleteLater();
+  }
+  for (const auto& item : items) group_menu_->addAction(Q(item))->setEnabled(false);
+}
+
+}  // namespace velk

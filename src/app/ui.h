@@ -1,0 +1,48 @@
+// What a command may ask of the person in front of it. QtUi shows real windows; ScriptedUi
+// answers from a queue (the batch runner and the tests).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "util/reporter.h"
+
+namespace velk {
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;         // empty: the toolkit's default title
+  std::string filter;        // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*"
+  std::string initial_dir;   // empty: the working folder
+  std::string initial_name;
+  std::string default_ext;   // empty: none added
+  bool overwrite_prompt = false;
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  virtual Answer Message(const std::string& text, const std::string& caption, Buttons buttons) = 0;
+  // A path, or nothing when the person cancelled.
+  virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+  // True for OK, false for Cancel.
+  virtual bool ShowForm(Form& form) = 0;
+
+  // Notifications.
+  // The status area now shows `lines`; `added` is the text just put in.
+  virtual void StatusChanged(const std::array<std::string, 6>& lines, const std::string& added) = 0;
+  virtual void MenuCaptionChanged(const std::string& old_caption,
+                                  const std::string& new_caption) = 0;
+  virtual void GroupMenuChanged(const std::vector<std::string>& items) = 0;
+  // Progress of a long series; returns false when the person asked to cancel.
+  virtual bool Progress(uint64_t done, uint64_t total) = 0;
+  // Opens a document with the desktop's viewer; returns an error text, empty on success.
+  virtual std::string OpenDocument(const std::string& path) = 0;
+};
+
+}  // namespace velk

@@ -1,0 +1,76 @@
+// The data set: one matrix of band scores (1 presence, 0 absence, 9 missing), stored locus by
+// locus, with its labels, the original copy taken at load, and the reserves kept while a group
+// or a locus set is selected. Indexes of individuals and loci count from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "util/labels.h"
+
+namespace velk {
+
+inline constexpr uint8_t kAbsent = 0;
+inline constexpr uint8_t kPresent = 1;
+inline constexpr uint8_t kMissing = 9;
+inline constexpr uint32_t kMaxCount = 65535;
+
+struct DataSet {
+  bool DataLoaded = false;
+  uint16_t IndivCount = 0;
+  uint16_t LocusCount = 0;
+  // Cell (i, l) at (l - 1) * IndivCount + (i - 1).
+  std::vector<uint8_t> DataMatrix;
+  int32_t MatrixSize = 0;
+  LabelList IndivLabels;
+  LabelList LocusLabels;
+
+  std::vector<uint8_t> OrigMatrix;
+  uint16_t OrigIndivCount = 0;
+  uint16_t OrigLocusCount = 0;
+  LabelList OrigIndivLabels;
+  LabelList OrigLocusLabels;
+
+  // Whole data set kept aside while a group is selected.
+  std::vector<uint8_t> FullMatrix;
+  uint16_t FullIndivCount = 0;
+  LabelList FullIndivLabels;
+  int16_t CurrentGroup = 0;
+
+  // Whole data set kept aside while a locus set is selected.
+  std::vector<uint8_t> LociFullMatrix;
+  uint16_t LociFullLocusCount = 0;
+  LabelList LociFullLocusLabels;
+
+  uint16_t IndivLabelCount() const { return static_cast<uint16_t>(IndivLabels.size()); }
+  uint16_t LocusLabelCount() const { return static_cast<uint16_t>(LocusLabels.size()); }
+
+  size_t Offset(unsigned i, unsigned l) const {
+    return static_cast<size_t>(l - 1) * IndivCount + (i - 1);
+  }
+  uint8_t CellAt(unsigned i, unsigned l) const { return DataMatrix[Offset(i, l)]; }
+  void SetCell(unsigned i, unsigned l, uint8_t code) { DataMatrix[Offset(i, l)] = code; }
+
+  // Number of loci at which individual i has the code.
+  uint32_t CountInIndiv(unsigned i, uint8_t code) const;
+  // Number of individuals that have the code at locus l.
+  uint32_t CountInLocus(unsigned l, uint8_t code) const;
+
+  void MakeDefaultIndivLabels();
+  void MakeDefaultLocusLabels();
+  // Position of the first individual whose label equals name exactly; 0 when none.
+  unsigned FindIndiv(const std::string& name) const;
+  void TakeOriginalCopy();
+  void ReleaseDataSet();
+};
+
+// Rows and columns exchanged: source byte at row k, column m (row by row, c bytes a row) goes to
+// offset m * r + k of the result.
+std::vector<uint8_t> TransposeBlock(const std::vector<uint8_t>& source, size_t r, size_t c);
+
+// Appends text cut to 20 bytes.
+inline void AddLabel(LabelList& list, const std::string& text) { list.push_back(Str20(text)); }
+inline void ClearLabels(LabelList& list) { list.clear(); }
+
+}  // namespace velk

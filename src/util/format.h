@@ -1,0 +1,30 @@
+// Number-to-text forms shared by every output file: fixed-point with width and decimals, and
+// the "Nan", "+Inf", "-Inf" forms of the non-finite values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velk {
+
+// x with exactly `decimals` decimals, right-aligned in at least `width` characters.
+// NaN gives "Nan", infinities "+Inf" and "-Inf", right-aligned in the same field.
+std::string RealToTextWD(long double x, int width, int decimals);
+// 9 decimals in 10 characters: the most common form of the output files.
+inline std::string RealToText(long double x) { return RealToTextWD(x, 10, 9); }
+
+std::string IntToText(uint32_t n);
+std::string LongToText(int32_t n);
+std::string ByteToText(uint8_t b);
+// Right-aligned with spaces in 5 characters; longer numbers are not cut.
+std::string Word5ToText(uint16_t w);
+// Decimal digit of n at `place` (0 = units); '0' when n has fewer digits.
+char DigitAt(unsigned place, uint32_t n);
+std::string HexByte(uint8_t b);
+std::string HexLong(uint32_t n);
+std::string BinByte(uint8_t b);
+
+// Right-aligns text in a field of `width` characters (never cuts).
+std::string PadLeft(const std::string& text, size_t width);
+
+}  // namespace velk

@@ -1,0 +1,4 @@
+target_sources(velkcore PRIVATE
+  util/format.cpp
+  util/random.cpp
+)

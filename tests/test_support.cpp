@@ -1,0 +1,59 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace velk::testing {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  static std::mt19937_64 names(std::random_device{}());
+  path_ = fs::temp_directory_path() / ("velk-test-" + std::to_string(names()));
+  fs::create_directories(path_);
+  old_cwd_ = fs::current_path();
+  fs::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::current_path(old_cwd_, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+  out << bytes;
+}
+
+void SetData(Program& p, const std::vector<std::string>& rows) {
+  DataSet& d = p.data;
+  d.IndivCount = static_cast<uint16_t>(rows.size());
+  d.LocusCount = rows.empty() ? 0 : static_cast<uint16_t>(rows[0].size());
+  d.DataMatrix.assign(static_cast<size_t>(d.IndivCount) * d.LocusCount, 0);
+  for (unsigned i = 1; i <= d.IndivCount; ++i) {
+    for (unsigned l = 1; l <= d.LocusCount; ++l) {
+      const char c = rows[i - 1][l - 1];
+      d.SetCell(i, l, c == '1' ? kPresent : c == '0' ? kAbsent : kMissing);
+    }
+  }
+  d.MatrixSize = static_cast<int32_t>(d.DataMatrix.size());
+  d.MakeDefaultIndivLabels();
+  d.MakeDefaultLocusLabels();
+  d.DataLoaded = true;
+  d.TakeOriginalCopy();
+}
+
+}  // namespace velk::testing

@@ -1,0 +1,34 @@
+// Helpers shared by the tests: a scratch folder per test, whole-file reads, a program with a
+// data set built from text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+
+namespace velk::testing {
+
+// A fresh empty folder that becomes the working folder for the life of the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path old_cwd_;
+};
+
+// The whole file as bytes; fails the test when it cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Installs a data set given as rows of individuals ("10?1" with 1, 0 and ? for missing) with
+// default labels, as a successful load would.
+void SetData(Program& p, const std::vector<std::string>& rows_of_individuals);
+
+}  // namespace velk::testing

@@ -1,0 +1,50 @@
+#include "util/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velk {
+namespace {
+
+TEST(RealToTextWD, FixedPointFieldsAndNonFiniteValues) {
+  struct Case {
+    long double x;
+    int width, decimals;
+    const char* text;
+  } cases[] = {
+      {0.5L, 10, 9, "0.500000000"},
+      {-1.25L, 10, 9, "-1.250000000"},
+      {1.0L, 10, 9, "1.000000000"},
+      {0.25L, 11, 10, "0.2500000000"},
+      {5.0L, 5, 2, " 5.00"},
+      {12.345L, 5, 2, "12.35"},
+      {123456.5L, 5, 2, "123456.50"},  // wider than the field: written in full
+      {std::numeric_limits<long double>::quiet_NaN(), 11, 10, "        Nan"},
+      {std::numeric_limits<long double>::infinity(), 11, 10, "       +Inf"},
+      {-std::numeric_limits<long double>::infinity(), 11, 10, "       -Inf"},
+      {std::numeric_limits<long double>::quiet_NaN(), 0, 9, "Nan"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RealToTextWD(c.x, c.width, c.decimals), c.text) << static_cast<double>(c.x);
+  EXPECT_EQ(RealToText(1), "1.000000000");
+}
+
+TEST(NumberForms, IntegersDigitsAndHex) {
+  EXPECT_EQ(IntToText(0), "0");
+  EXPECT_EQ(IntToText(4294967295u), "4294967295");
+  EXPECT_EQ(LongToText(-42), "-42");
+  EXPECT_EQ(ByteToText(255), "255");
+  EXPECT_EQ(Word5ToText(42), "   42");
+  EXPECT_EQ(Word5ToText(65535), "65535");
+  EXPECT_EQ(DigitAt(2, 57), '0');
+  EXPECT_EQ(DigitAt(0, 57), '7');
+  EXPECT_EQ(DigitAt(1, 57), '5');
+  EXPECT_EQ(HexByte(0xAB), "AB");
+  EXPECT_EQ(HexLong(0x1F), "0000001F");
+  EXPECT_EQ(BinByte(0x81), "10000001");
+}
+
+}  // namespace
+}  // namespace velk
