@@ -1,0 +1,3 @@
+target_sources(velkcore PRIVATE
+  core/filter.cpp
+)

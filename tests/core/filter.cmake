@@ -1,0 +1,1 @@
+# Tests of filtering and missing-data replacement.

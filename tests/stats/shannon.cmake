@@ -1,0 +1,1 @@
+# Tests of Shannon's index and resampling.
