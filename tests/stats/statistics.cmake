@@ -1,0 +1,1 @@
+# Tests of matrix, frequency and missing-data statistics.
