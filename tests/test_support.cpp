@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "app/menu.h"
+
 namespace velk::testing {
 
 namespace fs = std::filesystem;
@@ -54,6 +56,12 @@ void SetData(Program& p, const std::vector<std::string>& rows) {
   d.MakeDefaultLocusLabels();
   d.DataLoaded = true;
   d.TakeOriginalCopy();
+}
+
+void RunMenu(Program& p, Ui& ui, const std::vector<std::string>& captions) {
+  const MenuEntry* e = FindCommand(captions);
+  ASSERT_NE(e, nullptr) << "no menu item " << captions.back();
+  ASSERT_TRUE(RunCommand(p, ui, *e)) << captions.back() << " has no handler";
 }
 
 }  // namespace velk::testing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/ui.h"
 
 namespace velk::testing {
 
@@ -30,5 +31,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // Installs a data set given as rows of individuals ("10?1" with 1, 0 and ? for missing) with
 // default labels, as a successful load would.
 void SetData(Program& p, const std::vector<std::string>& rows_of_individuals);
+
+// Runs a command by its caption path (accelerator marks optional), as a menu click would.
+// Fails the test when the path names no command or the command has no handler.
+void RunMenu(Program& p, Ui& ui, const std::vector<std::string>& captions);
 
 }  // namespace velk::testing
