@@ -1,0 +1,86 @@
+// The shell's windows: the QBox question box and the main window's menu and status area.
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QtTest>
+
+#include "app/askvalue.h"
+#include "app/menu.h"
+#include "app/qt/main_window.h"
+#include "app/startup.h"
+#include "form_test_util.h"
+
+using namespace velk;
+using velk::testing::DriveDialog;
+using velk::testing::EditText;
+using velk::testing::SetEdit;
+
+class ShellDialogsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void qbox_shows_its_lines_and_returns_the_edit() {
+    QBoxForm form;
+    form.caption = "Structure export";
+    form.Label1 = "Ploidy level";
+    form.Label2 = "of the organism";
+    form.Label3 = "(1 or more)";
+    form.Edit1 = "2";
+    QString shown;
+    QStringList labels;
+    bool ok = DriveDialog(
+        form,
+        [&](FormDialog& d) {
+          shown = EditText(d, "Edit1");
+          for (const char* n : {"Label1", "Label2", "Label3"})
+            labels << qobject_cast<QLabel*>(d.Control(n))->text();
+          QCOMPARE(d.windowTitle(), QString("Structure export"));
+          SetEdit(d, "Edit1", "4");
+        },
+        true);
+    QVERIFY(ok);
+    QCOMPARE(shown, QString("2"));
+    QCOMPARE(labels, (QStringList{"Ploidy level", "of the organism", "(1 or more)"}));
+    QCOMPARE(form.Edit1, std::string("4"));
+
+    // Cancel: not confirmed, the edited text still comes back.
+    ok = DriveDialog(form, [&](FormDialog& d) { SetEdit(d, "Edit1", "9"); }, false);
+    QVERIFY(!ok);
+    QCOMPARE(form.Edit1, std::string("9"));
+  }
+
+  void main_window_caption_status_and_menu() {
+    Program program;
+    MainWindow window(program);
+    window.setWindowTitle(kMainCaption);
+    Startup(program, window.ui());
+    QCOMPARE(window.windowTitle(), QString("VELK - Velkmark 1.03dev3L"));
+    QCOMPARE(window.findChild<QLabel*>("Label1")->text(), QString(kSnapshotNotice));
+    QCOMPARE(window.findChild<QLabel*>("Label2")->text(), QString(""));
+
+    QStringList menus;
+    for (QAction* a : window.menuBar()->actions()) menus << a->text();
+    QCOMPARE(menus, (QStringList{"&File", "&DataMatrix", "&Analysis", "&Trees",
+                                 "&Replicate Analyses", "&Options", "&Help"}));
+    // Every table item is in the window, enabled exactly when it has a handler; the hidden
+    // developer command is not shown.
+    for (const MenuEntry& e : MenuTable()) {
+      if (e.separator) continue;
+      QAction* a = window.FindAction(QString::fromStdString(e.Key()));
+      if (e.hidden) {
+        QVERIFY(!a);
+        continue;
+      }
+      QVERIFY2(a, e.Key().c_str());
+      QCOMPARE(a->text(), QString::fromStdString(e.path.back()));
+      QCOMPARE(a->isEnabled(), e.handler != nullptr);
+    }
+    QVERIFY(window.FindAction("&Help > &About")->isEnabled());
+
+    // The log toggle renames its item.
+    window.RenameMenuItem("&Turn log on", "Turn log off");
+    QCOMPARE(window.FindAction("&File > &Turn log on")->text(), QString("Turn log off"));
+  }
+};
+
+QTEST_MAIN(ShellDialogsTest)
+#include "shell_dialogs_test.moc"
