@@ -1,2 +1,3 @@
 target_sources(velkcore PRIVATE
+  stats/statistics.cpp
 )

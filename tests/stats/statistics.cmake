@@ -1,1 +1,1 @@
-# Tests of matrix, frequency and missing-data statistics.
+velk_add_test(statistics_test statistics_test.cpp frequencies_test.cpp)
