@@ -1,0 +1,127 @@
+// Replicates of a data matrix: loci resampled with replacement, the working copy without
+// monomorphic loci, and Shannon's index bootstrapped over many such replicates.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/matrix_view.h"
+#include "util/random.h"
+#include "util/reporter.h"
+
+namespace velk {
+
+// The generator of a replicate series: xoshiro256++, seeded from one draw of the program's
+// generator, so a series is reproducible from the program's seed but costs about a nanosecond
+// a draw (the program's mt19937_64 costs several, which 300000 x 1000 draws would feel).
+class ReplicateRandom {
+ public:
+  explicit ReplicateRandom(uint64_t seed);
+  uint64_t Next() {
+    const uint64_t result = Rotl(s_[0] + s_[3], 23) + s_[0];
+    const uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 45);
+    return result;
+  }
+  // The two halves of Next, low half first.
+  uint32_t Next32() {
+    if (has_spare_) {
+      has_spare_ = false;
+      return spare_;
+    }
+    const uint64_t x = Next();
+    spare_ = static_cast<uint32_t>(x >> 32);
+    has_spare_ = true;
+    return static_cast<uint32_t>(x);
+  }
+  // Uniform in [0, n), n >= 1, exactly (multiply-shift with Lemire's rejection).
+  uint32_t Below(uint32_t n) {
+    uint64_t m = static_cast<uint64_t>(Next32()) * n;
+    uint32_t low = static_cast<uint32_t>(m);
+    if (low < n) {
+      const uint32_t threshold = static_cast<uint32_t>(-n) % n;
+      while (low < threshold) {
+        m = static_cast<uint64_t>(Next32()) * n;
+        low = static_cast<uint32_t>(m);
+      }
+    }
+    return static_cast<uint32_t>(m >> 32);
+  }
+
+ private:
+  static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  uint64_t s_[4];
+  uint32_t spare_ = 0;
+  bool has_spare_ = false;
+};
+
+// Fills target (resized to n x L) with L loci drawn with replacement from source: target locus
+// a = 1 ... L is a copy of source locus b, b uniform in 1 ... L. Individuals are never resampled.
+void ResampleLoci(const MatrixView& source, std::vector<uint8_t>& target, Random& rng);
+void ResampleLoci(const MatrixView& source, std::vector<uint8_t>& target, ReplicateRandom& rng);
+
+// A matrix without its monomorphic loci (for presence or for absence), kept loci in order.
+struct MonomorphicFreeCopy {
+  std::vector<uint8_t> cells;
+  uint32_t n = 0;
+  uint32_t L = 0;        // loci kept
+  uint32_t removed = 0;  // loci dropped
+  MatrixView View() const { return {cells.data(), n, L}; }
+};
+// Reports "Data matrix error." and gives nothing when a locus's counts of 1, 0 and 9 do not add
+// up to n (a cell with another code).
+std::optional<MonomorphicFreeCopy> RemoveMonomorphicCopy(const MatrixView& m, Reporter& reporter);
+
+struct BootstrapSettings {
+  uint32_t replicates = 300000;    // SH
+  bool replace_missing = true;     // RMD
+  double presence_fraction = 0.5;  // MDRPresenceFraction
+  int frequency_mode = 0;          // FrequenciesPerLocus
+  long double factor = 1;          // LogBaseFactor of the chosen base
+};
+
+struct BootstrapResult {
+  long double mean = 0;
+  long double variance = 0;
+  uint32_t done = 0;  // replicates computed (fewer than asked when cancelled)
+  // Replicates left without any presence among their kept loci (no locus kept, or only loci
+  // without presence): their frequencies are undefined in mode 0 and their index is taken as 0.
+  uint32_t empty = 0;
+  bool cancelled = false;
+};
+
+// One replicate as seen by the tests: loci kept, presences among them, index (chosen base).
+struct ReplicateTrace {
+  uint32_t kept = 0;
+  uint64_t presences = 0;
+  long double index = 0;
+};
+
+// Reports done replicates of total; returns false to stop the series.
+using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
+
+// Shannon's index over `replicates` replicates of m, each: loci resampled, missing cells
+// replaced at random (replace_missing), monomorphic loci dropped, locus frequencies, index in
+// the chosen base. Gives mean = S / SH and variance = (Q - SH mean^2) / (SH - 1) of the indexes
+// (a rounding below zero reads 0). Fewer than 2 replicates: "BsShannon: Only single run selected
+// performed" and nothing. A matrix without individuals or loci gives nothing (callers check).
+//
+// Cost: O(n L) once for the locus counts, then O(L) a replicate. A replicate depends only on
+// the multiset of its drawn loci's counts after replacement: without random replacement each
+// drawn locus's count is fixed, and the draws of loci are those of ResampleLoci with the same
+// ReplicateRandom; with it, a drawn locus's presences are c1 + Binomial(c9, p), so every drawn
+// locus is one draw from the mixture of those binomials over the loci, taken from an alias
+// table. The matrix is never copied.
+std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const BootstrapSettings& s,
+                                                Random& rng, Reporter& reporter,
+                                                const ProgressFn& progress = {},
+                                                std::vector<ReplicateTrace>* trace = nullptr);
+
+}  // namespace velk
