@@ -1,7 +1,27 @@
 # Similarity, minimum/maximum/average similarity.
 target_sources(velkcore PRIVATE
   stats/frequencies.cpp
+  stats/pair_counts.cpp
+  stats/pair_counts_generic.cpp
+  stats/similarity.cpp
+  stats/average.cpp
 )
+# Pair-count kernels for newer processors, each file built for its instruction set alone and
+# chosen at run time (stats/pair_counts.cpp), so the program still runs on an older processor.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+  target_sources(velkcore PRIVATE
+    stats/pair_counts_popcnt.cpp
+    stats/pair_counts_avx2.cpp
+    stats/pair_counts_avx512.cpp
+  )
+  set_source_files_properties(stats/pair_counts_popcnt.cpp PROPERTIES COMPILE_OPTIONS "-mpopcnt")
+  set_source_files_properties(stats/pair_counts_avx2.cpp PROPERTIES COMPILE_OPTIONS
+                              "-mavx2;-mpopcnt")
+  set_source_files_properties(stats/pair_counts_avx512.cpp PROPERTIES COMPILE_OPTIONS
+                              "-mavx512f;-mavx512vpopcntdq;-mpopcnt")
+  set_source_files_properties(stats/pair_counts.cpp PROPERTIES COMPILE_DEFINITIONS
+                              VELK_X86_KERNELS)
+endif()
 # Matrix, frequency and missing-data statistics.
 include(stats/statistics_sources.cmake)
 # Shannon's index and resampling.

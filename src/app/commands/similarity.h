@@ -1,10 +1,13 @@
 // The similarity commands' handlers share the current similarity matrix with its consumers
-// (UPGMA, the Nexus distance export). This header gives them the one safe way to read it.
+// (UPGMA, the Nexus distance export), and the matrix writers with the replicate analyses.
 #pragma once
+
+#include <string>
 
 #include "app/program.h"
 #include "app/ui.h"
 #include "stats/simmatrix.h"
+#include "util/labels.h"
 
 namespace velk {
 
@@ -13,5 +16,15 @@ namespace velk {
 // another data set ...") and the result is nullptr: a matrix of another size would index past
 // its triangle or pair the wrong individuals.
 const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui);
+
+// Writes the matrix block of m to the file: rewritten when `rewrite`, else appended to.
+// File errors throw IoError.
+void WriteSimilarityMatrix(const std::string& file_name, const SimilarityMatrix& m,
+                           const LabelList& labels, const std::string& title, bool rewrite);
+
+// Appends the d = 1 - s and then the d = sqrt(1 - s) matrix of m to the analysis output file,
+// each when its setting is on, titled "Distances d=1-s (" + title + ")" and
+// "Distances d=sqrt(1-s) (" + title + ")".
+void WriteDistanceMatrices(const Program& p, const SimilarityMatrix& m, const std::string& title);
 
 }  // namespace velk

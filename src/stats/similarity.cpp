@@ -1,0 +1,260 @@
+#include "stats/similarity.h"
+
+#include <cmath>
+
+#include "util/format.h"
+
+namespace velk {
+
+std::string CoefficientName(uint8_t coefficient) {
+  switch (coefficient) {
+    case kJaccard:
+      return "Jaccard";
+    case kDice:
+      return "Dice";
+    case kSMC:
+      return "SMC";
+    case kNeiLi:
+      return "NeiLi";
+  }
+  return "Unknown";
+}
+
+long double NeiLiTransform(long double dice, double r, Reporter& reporter) {
+  const long double exponent = 1.0L / (2.0L * static_cast<long double>(r));
+  const long double y = (4.0L * std::pow(dice, exponent) - 1.0L) / 3.0L;
+  if (std::isnan(y) || y < 0) {
+    reporter.Error("Undefined NeiLi distance");
+    return -1.0L;
+  }
+  const long double d = -1.5L * std::log(y);
+  return d == 0 ? 0.0L : d;  // -1.5 * ln 1 is -0
+}
+
+namespace {
+
+long double Quotient(uint64_t numerator, uint64_t denominator) {
+  // With exceptions masked (the default), 0 / 0 is NaN.
+  return static_cast<long double>(numerator) / static_cast<long double>(denominator);
+}
+
+long double Dice(SimForm form, const PairCounts& c) {
+  switch (form) {
+    case SimForm::Standard:
+      return Quotient(2ull * c.c11, 2ull * c.c11 + c.c10 + c.c01);
+    case SimForm::Minimum:
+      return Quotient(2ull * c.c11, 2ull * c.c11 + c.c10 + c.c01 + c.c19 + c.c91 + c.c09 + c.c90);
+    case SimForm::Maximum: {
+      const uint64_t a = uint64_t{c.c11} + c.c19 + c.c91 + c.c99;
+      return Quotient(2 * a, 2 * a + c.c10 + c.c01);
+    }
+  }
+  return NAN;
+}
+
+}  // namespace
+
+long double CoefficientValue(uint8_t coefficient, SimForm form, const PairCounts& c, double r,
+                             Reporter& reporter) {
+  switch (coefficient) {
+    case kJaccard:
+      switch (form) {
+        case SimForm::Standard:
+          return c.c11 == 0 ? 0.0L : Quotient(c.c11, uint64_t{c.c11} + c.c10 + c.c01);
+        case SimForm::Minimum:
+          return c.c11 == 0 ? 0.0L
+                            : Quotient(c.c11, uint64_t{c.c11} + c.c10 + c.c01 + c.c19 + c.c91 +
+                                                  c.c09 + c.c90);
+        case SimForm::Maximum: {
+          const uint64_t a = uint64_t{c.c11} + c.c19 + c.c91 + c.c99;
+          return Quotient(a, a + c.c10 + c.c01);
+        }
+      }
+      break;
+    case kDice:
+      return Dice(form, c);
+    case kSMC:
+      switch (form) {
+        case SimForm::Standard:
+          return Quotient(uint64_t{c.c11} + c.c00, uint64_t{c.c11} + c.c00 + c.c10 + c.c01);
+        case SimForm::Minimum:
+          return Quotient(uint64_t{c.c11} + c.c00,
+                          uint64_t{c.c11} + c.c00 + c.c10 + c.c01 + c.c19 + c.c91 + c.c09 + c.c90);
+        case SimForm::Maximum: {
+          const uint64_t b = uint64_t{c.c11} + c.c00 + c.c19 + c.c91 + c.c09 + c.c90 + c.c99;
+          return Quotient(b, b + c.c10 + c.c01);
+        }
+      }
+      break;
+    case kNeiLi:
+      return NeiLiTransform(Dice(form, c), r, reporter);
+  }
+  return NAN;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fills. Each variant reads two popcount sums (x, y) per pair (see PairQuantities) and
+// turns them into the same integer sums as the formulas on the nine counts, so the quotients
+// are bit for bit those of CoefficientValue.
+
+namespace {
+
+// c11 / (c11 + mismatches); 0 when c11 = 0. x = c11, y = mismatches.
+struct GuardedJaccard {
+  long double operator()(uint32_t x, uint32_t y) const {
+    return x == 0 ? 0.0L : Quotient(x, uint64_t{x} + y);
+  }
+};
+// x / (x + y), no guard.
+struct PlainRatio {
+  long double operator()(uint32_t x, uint32_t y) const { return Quotient(x, uint64_t{x} + y); }
+};
+// 2x / (2x + y), no guard.
+struct DoubledRatio {
+  long double operator()(uint32_t x, uint32_t y) const { return Quotient(2ull * x, 2ull * x + y); }
+};
+// Maximum Jaccard and Dice: A = c11 + c19 + c91 + c99 = loci - (loci where a or b has 0).
+struct MaxShared {
+  uint32_t loci;
+  bool dice;
+  long double operator()(uint32_t either_absent, uint32_t diff) const {
+    const uint64_t a = loci - either_absent;
+    return dice ? Quotient(2 * a, 2 * a + diff) : Quotient(a, a + diff);
+  }
+};
+// Maximum SMC: B = every locus but the c10 + c01 mismatches.
+struct MaxMatch {
+  uint32_t loci;
+  long double operator()(uint32_t, uint32_t diff) const {
+    const uint64_t b = loci - diff;
+    return Quotient(b, b + diff);
+  }
+};
+template <class DiceFormula>
+struct NeiLiOf {
+  DiceFormula dice;
+  double r;
+  Reporter* reporter;
+  long double operator()(uint32_t x, uint32_t y) const {
+    return NeiLiTransform(dice(x, y), r, *reporter);
+  }
+};
+
+template <class F>
+void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, SimilarityMatrix& m,
+          const F& formula) {
+  long double* v = m.v.data();
+  ForEachPairCount(packed, q, isa, [&](uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
+    v[static_cast<size_t>(i) * (i + 1) / 2 + j] = formula(x, y);
+  });
+}
+
+}  // namespace
+
+bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
+                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa) {
+  if (coefficient > kNeiLi) {
+    const char* which = form == SimForm::Standard ? "1" : form == SimForm::Minimum ? "2" : "3";
+    reporter.Error(std::string("VelkCore: Unknown coeffient ") + which);
+    return false;
+  }
+  if (m.n != packed.IndivCount() || m.v.size() != TriangleSize(packed.IndivCount()))
+    m = SimilarityMatrix(packed.IndivCount());
+  const uint32_t loci = packed.LocusCount();
+  switch (form) {
+    case SimForm::Standard:
+      switch (coefficient) {
+        case kJaccard:
+          Fill(packed, PairQuantities::SharedDiff, isa, m, GuardedJaccard{});
+          break;
+        case kDice:
+          Fill(packed, PairQuantities::SharedDiff, isa, m, DoubledRatio{});
+          break;
+        case kSMC:
+          Fill(packed, PairQuantities::MatchDiff, isa, m, PlainRatio{});
+          break;
+        case kNeiLi:
+          Fill(packed, PairQuantities::SharedDiff, isa, m, NeiLiOf<DoubledRatio>{{}, r, &reporter});
+          break;
+      }
+      break;
+    case SimForm::Minimum:
+      switch (coefficient) {
+        case kJaccard:
+          Fill(packed, PairQuantities::SharedUnequal, isa, m, GuardedJaccard{});
+          break;
+        case kDice:
+          Fill(packed, PairQuantities::SharedUnequal, isa, m, DoubledRatio{});
+          break;
+        case kSMC:
+          Fill(packed, PairQuantities::MatchUnequal, isa, m, PlainRatio{});
+          break;
+        case kNeiLi:
+          Fill(packed, PairQuantities::SharedUnequal, isa, m,
+               NeiLiOf<DoubledRatio>{{}, r, &reporter});
+          break;
+      }
+      break;
+    case SimForm::Maximum:
+      switch (coefficient) {
+        case kJaccard:
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m, MaxShared{loci, false});
+          break;
+        case kDice:
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m, MaxShared{loci, true});
+          break;
+        case kSMC:
+          Fill(packed, PairQuantities::SharedDiff, isa, m, MaxMatch{loci});
+          break;
+        case kNeiLi:
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m,
+               NeiLiOf<MaxShared>{{loci, true}, r, &reporter});
+          break;
+      }
+      break;
+  }
+  return true;
+}
+
+SimilarityMatrix DistanceTransform(const SimilarityMatrix& s) {
+  SimilarityMatrix d = s;
+  for (long double& x : d.v) x = 1.0L - x;
+  return d;
+}
+
+SimilarityMatrix SqrtDistanceTransform(const SimilarityMatrix& s) {
+  SimilarityMatrix d = s;
+  for (long double& x : d.v) x = std::sqrt(1.0L - x);
+  return d;
+}
+
+void WriteSimilarityMatrix(std::ostream& out, const SimilarityMatrix& m, const LabelList& labels,
+                           const std::string& title) {
+  out << title << "\r\n\r\n";
+  if (!labels.empty()) {
+    std::string line;
+    const size_t count = labels.size() < m.n ? labels.size() : m.n;
+    for (size_t k = 0; k < count; ++k) {
+      const std::string& label = labels[k];
+      if (label.size() <= 12)
+        line += label + std::string(13 - label.size(), ' ');
+      else
+        line += label.substr(0, 12) + ' ';
+    }
+    out << line << "\r\n";
+  }
+  std::string row;
+  for (size_t i = 1; i <= m.n; ++i) {
+    row.clear();
+    const long double* entry = m.v.data() + TriangleIndex(i, 1);
+    for (size_t j = 0; j < i; ++j) {
+      row += RealToTextWD(entry[j], 11, 10);
+      row += ' ';
+    }
+    row += "\r\n";
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  out << "\r\n";
+}
+
+}  // namespace velk
