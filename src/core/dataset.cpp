@@ -1,5 +1,8 @@
 #include "core/dataset.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace velk {
 
 uint32_t DataSet::CountInIndiv(unsigned i, uint8_t code) const {
@@ -9,10 +12,9 @@ uint32_t DataSet::CountInIndiv(unsigned i, uint8_t code) const {
 }
 
 uint32_t DataSet::CountInLocus(unsigned l, uint8_t code) const {
-  uint32_t n = 0;
+  if (IndivCount == 0) return 0;
   const uint8_t* p = DataMatrix.data() + Offset(1, l);
-  for (unsigned i = 0; i < IndivCount; ++i) n += p[i] == code;
-  return n;
+  return static_cast<uint32_t>(std::count(p, p + IndivCount, code));
 }
 
 void DataSet::MakeDefaultIndivLabels() {
@@ -38,23 +40,65 @@ unsigned DataSet::FindIndiv(const std::string& name) const {
 void DataSet::TakeOriginalCopy() {
   OrigIndivCount = IndivCount;
   OrigLocusCount = LocusCount;
-  OrigMatrix.assign(DataMatrix.begin(), DataMatrix.begin() + MatrixSize);
+  // MatrixSize is the size of the matrix as loaded; never copy past the matrix itself.
+  const size_t size =
+      std::min(static_cast<size_t>(std::max<int32_t>(MatrixSize, 0)), DataMatrix.size());
+  OrigMatrix.assign(DataMatrix.begin(), DataMatrix.begin() + static_cast<std::ptrdiff_t>(size));
   OrigIndivLabels = IndivLabels;
   OrigLocusLabels = LocusLabels;
 }
 
 void DataSet::ReleaseDataSet() {
-  DataMatrix = {};
-  IndivLabels = {};
-  LocusLabels = {};
+  std::vector<uint8_t>().swap(DataMatrix);
+  ClearLabels(IndivLabels);
+  ClearLabels(LocusLabels);
+  IndivCount = 0;
+  LocusCount = 0;
   DataLoaded = false;
+}
+
+void DataSet::ReleaseOriginalCopy() {
+  std::vector<uint8_t>().swap(OrigMatrix);
+  ClearLabels(OrigIndivLabels);
+  ClearLabels(OrigLocusLabels);
+  OrigIndivCount = 0;
+  OrigLocusCount = 0;
+  MatrixSize = 0;
+}
+
+void DataSet::DiscardReserves() {
+  std::vector<uint8_t>().swap(FullMatrix);
+  FullIndivCount = 0;
+  ClearLabels(FullIndivLabels);
+  CurrentGroup = 0;
+  std::vector<uint8_t>().swap(LociFullMatrix);
+  LociFullLocusCount = 0;
+  ClearLabels(LociFullLocusLabels);
+}
+
+bool DataSet::Consistent() const {
+  if (IndivLabelCount() != IndivCount || LocusLabelCount() != LocusCount) return false;
+  if (DataMatrix.size() != static_cast<size_t>(IndivCount) * LocusCount) return false;
+  return std::all_of(DataMatrix.begin(), DataMatrix.end(),
+                     [](uint8_t c) { return c == kAbsent || c == kPresent || c == kMissing; });
 }
 
 std::vector<uint8_t> TransposeBlock(const std::vector<uint8_t>& source, size_t r, size_t c) {
   std::vector<uint8_t> out(r * c);
-  for (size_t k = 0; k < r; ++k) {
-    const uint8_t* row = source.data() + k * c;
-    for (size_t m = 0; m < c; ++m) out[m * r + k] = row[m];
+  // Tiles keep both the rows read and the columns written in cache; a plain double loop over
+  // 5000 x 5000 cells misses the cache on every write.
+  constexpr size_t kTile = 64;
+  const uint8_t* src = source.data();
+  uint8_t* dst = out.data();
+  for (size_t k0 = 0; k0 < r; k0 += kTile) {
+    const size_t k1 = std::min(r, k0 + kTile);
+    for (size_t m0 = 0; m0 < c; m0 += kTile) {
+      const size_t m1 = std::min(c, m0 + kTile);
+      for (size_t k = k0; k < k1; ++k) {
+        const uint8_t* row = src + k * c;
+        for (size_t m = m0; m < m1; ++m) dst[m * r + k] = row[m];
+      }
+    }
   }
   return out;
 }

@@ -61,16 +61,32 @@ struct DataSet {
   void MakeDefaultLocusLabels();
   // Position of the first individual whose label equals name exactly; 0 when none.
   unsigned FindIndiv(const std::string& name) const;
+  // Copies the matrix (MatrixSize bytes), both counts and both label lists into the original copy.
   void TakeOriginalCopy();
+  // Releases the matrix and both label lists; DataLoaded false. The counts become 0 so that they
+  // never describe a matrix that is gone.
   void ReleaseDataSet();
+  // Releases the original copy; MatrixSize 0.
+  void ReleaseOriginalCopy();
+  // Drops the reserves kept for a selected group or locus set and sets CurrentGroup to 0: used
+  // when a new data set replaces the one they were taken from.
+  void DiscardReserves();
+  // Labels and matrix agree with the counts and every cell is 0, 1 or 9.
+  bool Consistent() const;
 };
 
 // Rows and columns exchanged: source byte at row k, column m (row by row, c bytes a row) goes to
-// offset m * r + k of the result.
+// offset m * r + k of the result. The source must hold at least r * c bytes.
 std::vector<uint8_t> TransposeBlock(const std::vector<uint8_t>& source, size_t r, size_t c);
 
-// Appends text cut to 20 bytes.
-inline void AddLabel(LabelList& list, const std::string& text) { list.push_back(Str20(text)); }
-inline void ClearLabels(LabelList& list) { list.clear(); }
+// Appends text cut to 20 bytes. A list holds at most 65535 labels: a label beyond that is not
+// stored and the result is false.
+inline bool AddLabel(LabelList& list, const std::string& text) {
+  if (list.size() >= kMaxLabels) return false;
+  list.push_back(Str20(text));
+  return true;
+}
+// Releases every label; the count becomes 0.
+inline void ClearLabels(LabelList& list) { LabelList().swap(list); }
 
 }  // namespace velk

@@ -1,6 +1,9 @@
 # Data set, reader, writer and groups.
 target_sources(velkcore PRIVATE
   core/dataset.cpp
+  core/reader.cpp
+  core/writer.cpp
+  core/groups.cpp
 )
 # Filtering and missing-data replacement.
 include(core/filter_sources.cmake)

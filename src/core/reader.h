@@ -1,0 +1,88 @@
+// The input reader: a data block of one-character band symbols laid out as the file parameters
+// say (orientation, names, symbols, remarks, end of data), read in three passes into the data
+// set. Also the block-wise line reader that the group-block readers share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dataset.h"
+#include "util/reporter.h"
+
+namespace velk {
+
+// The layout of a data file, as the "File Parameter Selection" dialog sets it. A symbol of '\0'
+// means the dialog's field was left empty; callers refuse such a layout (SymbolsComplete).
+struct FileFormat {
+  bool IndivInColumns = true;
+  bool IndivHeader = true;
+  bool LocusHeader = false;
+  char PresenceSymbol = '1';
+  char AbsenceSymbol = '0';
+  char AmbiguitySymbol = '?';
+  char OpenRemarkSymbol = '{';
+  char CloseRemarkSymbol = '}';
+  char EndOfDataSymbol = '*';
+  bool DelimitedData = true;
+  bool AmbiguityNegative = false;  // writer only: "-" before a missing symbol
+
+  // Header setting of the dimension along the lines (the column names in a header line) and of
+  // the dimension down the file (a name at the start of every data line).
+  bool ColumnHeader() const { return IndivInColumns ? IndivHeader : LocusHeader; }
+  bool RowHeader() const { return IndivInColumns ? LocusHeader : IndivHeader; }
+};
+
+// NUL, space, tab, carriage return and line feed.
+inline bool IsDelimiter(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Reads a file line by line in large blocks, without a copy per line. A line ends at LF; a CR
+// just before the LF is dropped. A last line without LF is a line; a file that ends with LF has
+// no empty line after it. A line may be of any length.
+class LineReader {
+ public:
+  explicit LineReader(size_t block_size = size_t{1} << 20);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // False when the file cannot be opened (it stays closed).
+  bool Open(const std::string& path);
+  void Close();
+  // Back to the first line.
+  bool Rewind();
+  // The next line; false at the end of the file or after a read error (failed()). The view is
+  // valid until the next call of Next or AtEnd.
+  bool Next(std::string_view& line);
+  // True when no line follows. Invalidates the view of the last Next.
+  bool AtEnd();
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill();  // reads the next block; false at the end of the file or on an error
+
+  int fd_ = -1;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+  std::string carry_;  // a line that runs over the end of a block
+};
+
+enum class ReadResult {
+  Success,          // the data set was replaced and its original copy taken
+  FailedUnchanged,  // the read stopped before the matrix was created: the data set is untouched
+  FailedReleased,   // the read stopped after the previous data set was released: none is loaded
+};
+
+// Reads the data block of `path` into `data`, reporting every failure through `reporter` with
+// its message. The file is read in blocks of `block_size` bytes (tests use tiny ones).
+ReadResult ReadDataFile(const std::string& path, const FileFormat& format, DataSet& data,
+                        Reporter& reporter, size_t block_size = size_t{1} << 20);
+
+}  // namespace velk
