@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/dataset.h"
 #include "util/random.h"
+#include "util/reporter.h"
 
 namespace velk {
 
@@ -29,5 +31,44 @@ inline void ReplaceMissing(const std::vector<uint8_t>& source, std::vector<uint8
   target.resize(source.size());
   ReplaceMissing(source.data(), target.data(), source.size(), p, rng);
 }
+
+enum class Dimension { Individuals, Loci };
+
+// Counts of one unit (an individual or a locus): presences, absences, missing cells, and the size
+// of the other dimension (the denominator of its shares).
+struct UnitCounts {
+  uint32_t c1 = 0;
+  uint32_t c0 = 0;
+  uint32_t c9 = 0;
+  uint32_t other = 0;
+};
+
+// True when the unit is to be removed.
+using RemovalCriterion = std::function<bool(const UnitCounts&)>;
+
+// Removes every unit of the dimension that meets the criterion, keeping the order of the rest
+// and of the other dimension, with their labels. Returns the number removed. When a unit's counts
+// do not add up to the other dimension (a cell that is not 0, 1 or 9), reports "Data matrix
+// error." and returns nothing, the data set unchanged. Nothing else of the data set is touched.
+std::optional<uint32_t> RemoveUnits(DataSet& d, Dimension dim, const RemovalCriterion& remove,
+                                    Reporter& reporter);
+
+// Shares are quotients in extended precision compared with the threshold as held (a double):
+// the double nearest 0.18 lies below 0.18, so a share of exactly 18 % exceeds it. A unit with
+// an empty other dimension has no share and meets none of these criteria.
+long double MissingShare(const UnitCounts& u);
+long double BandFrequency(const UnitCounts& u);
+
+RemovalCriterion MissingShareAbove(double threshold);
+RemovalCriterion BandFrequencyBelow(double threshold);
+RemovalCriterion BandFrequencyAbove(double threshold);
+RemovalCriterion Monomorphic();
+RemovalCriterion MonomorphicAbsence();
+RemovalCriterion MonomorphicPresence();
+RemovalCriterion MoreMissingThanPresences();
+
+// Puts the original copy back as the current data set: matrix, counts and labels. MatrixSize
+// becomes the size of the copy; the copy, the group selection and the reserves stay.
+void RestoreOriginal(DataSet& d);
 
 }  // namespace velk
