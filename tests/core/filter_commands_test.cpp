@@ -153,6 +153,34 @@ TEST(FilterCommands, InvalidEntryShowsTheDialogAgainAndCancelChangesNothing) {
   EXPECT_EQ(p.data.IndivLabels, before.IndivLabels);
 }
 
+TEST(FilterCommands, TheSameRejectedEntryTwiceEndsTheCommand) {
+  // A script with no further answer confirms the same text again: the command ends unchanged
+  // rather than asking forever.
+  const std::vector<std::pair<std::vector<std::string>, Fields>> cases = {
+      {{kDM, kInd, "With &Missing Data..."}, {{"Edit1", ""}}},
+      {{kDM, kLoc, "With Band Frequency Abo&ve..."}, {{"Edit1", "x"}}},
+      {{"&Options", "&Missing Data Replacement Settings"}, {{"RadioGroup1", "2"}, {"Edit1", ""}}},
+  };
+  for (const auto& [path, fields] : cases) {
+    SCOPED_TRACE(path.back());
+    Program p;
+    SetData(p, {"1?", "00"});
+    const Settings defaults;
+    RecordingUi ui;
+    ui.QueueFields(fields);
+    RunMenu(p, ui, path);
+    EXPECT_EQ(ui.forms_shown().size(), 2u);
+    EXPECT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.LastMessage(), "Invalid input. Please repeat.");
+    EXPECT_TRUE(ui.statuses().empty());
+    EXPECT_EQ(p.data.IndivCount, 2);
+    EXPECT_EQ(p.data.LocusCount, 2);
+    EXPECT_EQ(p.settings.IndivMissingThreshold, defaults.IndivMissingThreshold);
+    EXPECT_EQ(p.settings.LocusMaxBandFreq, defaults.LocusMaxBandFreq);
+    EXPECT_EQ(p.settings.MDRPresenceFraction, defaults.MDRPresenceFraction);
+  }
+}
+
 TEST(FilterCommands, CancelOfEveryThresholdDialogChangesNothing) {
   const std::vector<std::vector<std::string>> paths = {
       {kDM, kInd, "With &Missing Data..."},         {kDM, kInd, "With Band Frequency &Below..."},

@@ -36,17 +36,28 @@ std::optional<double> ReadFraction(Ui& ui, const std::string& field) {
   return *number / 100.0;
 }
 
+// After an invalid entry the dialog is shown again. The same rejected text confirmed twice means
+// nobody is changing it (a script without a further answer): the command then ends as if
+// cancelled instead of asking forever.
+bool SameRejectedAgain(std::optional<std::string>& rejected, const std::string& input) {
+  if (rejected == input) return true;
+  rejected = input;
+  return false;
+}
+
 // The missing-data dialog: shown again after an invalid entry, with the person's text; the
 // threshold changes only on a valid OK. False when cancelled.
 bool AskMissingThreshold(Ui& ui, double& threshold) {
   TMissingDataRemovalDlg dialog;
   dialog.Edit1 = WholePercent(threshold);
+  std::optional<std::string> rejected;
   for (;;) {
     if (!ui.ShowForm(dialog)) return false;
     if (std::optional<double> t = ReadFraction(ui, dialog.Edit1)) {
       threshold = *t;
       return true;
     }
+    if (SameRejectedAgain(rejected, dialog.Edit1)) return false;
   }
 }
 
@@ -55,12 +66,14 @@ bool AskBandThreshold(Ui& ui, const std::string& prompt, double& threshold) {
   TThresholdRemovalDlg dialog;
   dialog.Label1 = prompt;
   dialog.Edit1 = RealToTextWD(100.0L * threshold, 4, 2);
+  std::optional<std::string> rejected;
   for (;;) {
     if (!ui.ShowForm(dialog)) return false;
     if (std::optional<double> t = ReadFraction(ui, dialog.Edit1)) {
       threshold = *t;
       return true;
     }
+    if (SameRejectedAgain(rejected, dialog.Edit1)) return false;
   }
 }
 
@@ -156,6 +169,7 @@ void MissingDataReplacementSettings(Program& p, Ui& ui) {
   D dialog;
   dialog.RadioGroup1 = fraction == 0.0 ? D::kAbsences : fraction == 1.0 ? D::kPresences : D::kShare;
   dialog.Edit1 = WholePercent(fraction);
+  std::optional<std::string> rejected;
   for (;;) {
     if (!ui.ShowForm(dialog)) return;
     if (dialog.RadioGroup1 == D::kAbsences) {
@@ -170,6 +184,7 @@ void MissingDataReplacementSettings(Program& p, Ui& ui) {
       fraction = *f;
       break;
     }
+    if (SameRejectedAgain(rejected, dialog.Edit1)) return;
   }
   StatusMessage(p, ui, "Missing data replacement set to " + Percent(fraction) + "% presences.");
 }
