@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "util/errors.h"
@@ -21,6 +22,14 @@ std::string PadLeft(const std::string& text, size_t width) {
 std::string RealToTextWD(long double x, int width, int decimals) {
   if (std::isnan(x)) return PadLeft("Nan", width > 0 ? width : 0);
   if (std::isinf(x)) return PadLeft(x > 0 ? "+Inf" : "-Inf", width > 0 ? width : 0);
+  // printf rounds an exact tie to even (3.125 -> 3.12); our files round it away from zero, as
+  // decimal rounding is usually read. A tie shows as a last digit 5 that reads back exactly.
+  char tie[128];
+  const int m = std::snprintf(tie, sizeof tie, "%.*Lf", decimals + 1, x);
+  if (m > 0 && static_cast<size_t>(m) < sizeof tie && tie[m - 1] == '5' &&
+      std::strtold(tie, nullptr) == x) {
+    x = std::nextafter(x, x > 0 ? HUGE_VALL : -HUGE_VALL);
+  }
   char buf[128];
   int n = std::snprintf(buf, sizeof buf, "%*.*Lf", width, decimals, x);
   if (n < 0) return {};

@@ -21,6 +21,13 @@ TEST(RealToTextWD, FixedPointFieldsAndNonFiniteValues) {
       {5.0L, 5, 2, " 5.00"},
       {12.345L, 5, 2, "12.35"},
       {123456.5L, 5, 2, "123456.50"},  // wider than the field: written in full
+      {3.125L, 5, 2, " 3.13"},          // exact ties round away from zero
+      {-3.125L, 5, 2, "-3.13"},
+      {0.5L, 1, 0, "1"},
+      {2.5L, 1, 0, "3"},
+      {0.125L, 4, 2, "0.13"},
+      {0.1249L, 4, 2, "0.12"},
+      {1e-12L, 11, 10, "0.0000000000"},
       {std::numeric_limits<long double>::quiet_NaN(), 11, 10, "        Nan"},
       {std::numeric_limits<long double>::infinity(), 11, 10, "       +Inf"},
       {-std::numeric_limits<long double>::infinity(), 11, 10, "       -Inf"},
