@@ -38,7 +38,7 @@ struct Avx2Isa {
     __m256i bytes_lo, bytes_hi;  // at most 8 * 31 = 248 per byte between flushes
     __m256i sum_lo, sum_hi;      // 64-bit lanes
   };
-  static constexpr unsigned kRows = 2;
+  static constexpr unsigned kRows = 1;
   static constexpr uint32_t kFlushEvery = 31;
   static Vec Load(const uint64_t* p) {
     return {_mm256_load_si256(reinterpret_cast<const __m256i*>(p)),

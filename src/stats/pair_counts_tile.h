@@ -1,4 +1,5 @@
-// The body of a pair-count kernel, included by each per-instruction-set file with its own Isa:
+// The body of a pair-count kernel, included by each per-instruction-set file with its own Isa
+// (the portable files use ScalarIsa, which counts pair by pair instead):
 //   Vec                      eight 64-bit lanes with &, |, ^
 //   Load(p), Broadcast(s)    eight consecutive words; one word in every lane
 //   Acc, Zero, Add, Flush    per-lane popcount sums; Flush every kFlushEvery words (0: never)
@@ -76,6 +77,7 @@ inline void TileRows(const PackedView& v, uint32_t row, uint32_t g0, uint32_t g1
   const uint32_t words = v.words;
   const uint64_t* pr[R];
   const uint64_t* ar[R];
+#pragma GCC unroll 8
   for (unsigned r = 0; r < R; ++r) {
     const uint32_t i = row + r;
     const uint64_t base = static_cast<uint64_t>(i / kLanes) * words * kLanes + i % kLanes;
@@ -86,6 +88,7 @@ inline void TileRows(const PackedView& v, uint32_t row, uint32_t g0, uint32_t g1
     const uint64_t* pc = v.presence + static_cast<uint64_t>(g) * words * kLanes;
     const uint64_t* ac = v.absence + static_cast<uint64_t>(g) * words * kLanes;
     Acc ax[R], ay[R];
+#pragma GCC unroll 8
     for (unsigned r = 0; r < R; ++r) {
       Isa::Zero(ax[r]);
       Isa::Zero(ay[r]);
@@ -94,6 +97,7 @@ inline void TileRows(const PackedView& v, uint32_t row, uint32_t g0, uint32_t g1
     for (uint32_t w = 0; w < words; ++w) {
       const Vec pb = Isa::Load(pc + w * kLanes);
       const Vec ab = Isa::Load(ac + w * kLanes);
+#pragma GCC unroll 8
       for (unsigned r = 0; r < R; ++r) {
         const Vec pa = Isa::Broadcast(pr[r][w * kLanes]);
         const Vec aa = Isa::Broadcast(ar[r][w * kLanes]);
@@ -103,6 +107,7 @@ inline void TileRows(const PackedView& v, uint32_t row, uint32_t g0, uint32_t g1
       if constexpr (Isa::kFlushEvery != 0) {
         if (++since_flush == Isa::kFlushEvery) {
           since_flush = 0;
+#pragma GCC unroll 8
           for (unsigned r = 0; r < R; ++r) {
             Isa::Flush(ax[r]);
             Isa::Flush(ay[r]);
@@ -111,9 +116,41 @@ inline void TileRows(const PackedView& v, uint32_t row, uint32_t g0, uint32_t g1
       }
     }
     const uint32_t col = (g - g0) * kLanes;
+#pragma GCC unroll 8
     for (unsigned r = 0; r < R; ++r) {
       Isa::Store(ax[r], x + r * stride + col);
       Isa::Store(ay[r], y + r * stride + col);
+    }
+  }
+}
+
+// The portable kernels count pair by pair: two scalar sums per pair stay in registers, which
+// eight-lane accumulators for several rows would not.
+template <class Q>
+inline void TileScalar(const PackedView& v, uint32_t row, uint32_t rows, uint32_t g0, uint32_t g1,
+                       uint32_t* x, uint32_t* y, uint32_t stride) {
+  const uint32_t words = v.words;
+  for (uint32_t r = 0; r < rows; ++r) {
+    const uint32_t i = row + r;
+    const uint64_t base = static_cast<uint64_t>(i / kLanes) * words * kLanes + i % kLanes;
+    const uint64_t* pa = v.presence + base;
+    const uint64_t* aa = v.absence + base;
+    for (uint32_t g = g0; g < g1; ++g) {
+      for (unsigned k = 0; k < kLanes; ++k) {
+        const uint64_t at = static_cast<uint64_t>(g) * words * kLanes + k;
+        const uint64_t* pb = v.presence + at;
+        const uint64_t* ab = v.absence + at;
+        uint64_t sx = 0, sy = 0;
+        for (uint32_t w = 0; w < words; ++w) {
+          const uint64_t p1 = pa[w * kLanes], a1 = aa[w * kLanes];
+          const uint64_t p2 = pb[w * kLanes], a2 = ab[w * kLanes];
+          sx += static_cast<uint64_t>(__builtin_popcountll(Q::X(p1, a1, p2, a2)));
+          sy += static_cast<uint64_t>(__builtin_popcountll(Q::Y(p1, a1, p2, a2)));
+        }
+        const uint32_t c = r * stride + (g - g0) * kLanes + k;
+        x[c] = static_cast<uint32_t>(sx);
+        y[c] = static_cast<uint32_t>(sy);
+      }
     }
   }
 }
@@ -146,56 +183,26 @@ inline void Tile(const PackedView& v, PairQuantities q, uint32_t row, uint32_t r
   }
 }
 
-// Eight lanes as plain words, for the portable kernels: the compiler may vectorize the lane
-// loops with whatever the file is built for; each lane is counted with the popcount builtin.
-struct ScalarLanes {
-  uint64_t v[kLanes];
-};
-inline ScalarLanes operator&(const ScalarLanes& a, const ScalarLanes& b) {
-  ScalarLanes r;
-  for (unsigned k = 0; k < kLanes; ++k) r.v[k] = a.v[k] & b.v[k];
-  return r;
-}
-inline ScalarLanes operator|(const ScalarLanes& a, const ScalarLanes& b) {
-  ScalarLanes r;
-  for (unsigned k = 0; k < kLanes; ++k) r.v[k] = a.v[k] | b.v[k];
-  return r;
-}
-inline ScalarLanes operator^(const ScalarLanes& a, const ScalarLanes& b) {
-  ScalarLanes r;
-  for (unsigned k = 0; k < kLanes; ++k) r.v[k] = a.v[k] ^ b.v[k];
-  return r;
-}
+// The portable kernels: scalar words, the popcount builtin (an instruction where the file is
+// built for it, a few shifts and adds otherwise).
+struct ScalarIsa {};
 
-struct ScalarIsa {
-  using Vec = ScalarLanes;
-  struct Acc {
-    uint64_t c[kLanes];
-  };
-  static constexpr unsigned kRows = kTileRows;
-  static constexpr uint32_t kFlushEvery = 0;
-  static Vec Load(const uint64_t* p) {
-    Vec r;
-    for (unsigned k = 0; k < kLanes; ++k) r.v[k] = p[k];
-    return r;
+template <>
+inline void Tile<ScalarIsa>(const PackedView& v, PairQuantities q, uint32_t row, uint32_t rows,
+                            uint32_t g0, uint32_t g1, uint32_t* x, uint32_t* y, uint32_t stride) {
+  switch (q) {
+    case PairQuantities::SharedDiff:
+      return TileScalar<SharedDiffQ>(v, row, rows, g0, g1, x, y, stride);
+    case PairQuantities::MatchDiff:
+      return TileScalar<MatchDiffQ>(v, row, rows, g0, g1, x, y, stride);
+    case PairQuantities::SharedUnequal:
+      return TileScalar<SharedUnequalQ>(v, row, rows, g0, g1, x, y, stride);
+    case PairQuantities::MatchUnequal:
+      return TileScalar<MatchUnequalQ>(v, row, rows, g0, g1, x, y, stride);
+    case PairQuantities::EitherAbsentDiff:
+      return TileScalar<EitherAbsentDiffQ>(v, row, rows, g0, g1, x, y, stride);
   }
-  static Vec Broadcast(uint64_t s) {
-    Vec r;
-    for (unsigned k = 0; k < kLanes; ++k) r.v[k] = s;
-    return r;
-  }
-  static void Zero(Acc& a) {
-    for (unsigned k = 0; k < kLanes; ++k) a.c[k] = 0;
-  }
-  static void Add(Acc& a, const Vec& v) {
-    for (unsigned k = 0; k < kLanes; ++k)
-      a.c[k] += static_cast<uint64_t>(__builtin_popcountll(v.v[k]));
-  }
-  static void Flush(Acc&) {}
-  static void Store(const Acc& a, uint32_t* out) {
-    for (unsigned k = 0; k < kLanes; ++k) out[k] = static_cast<uint32_t>(a.c[k]);
-  }
-};
+}
 
 }  // namespace
 }  // namespace velk

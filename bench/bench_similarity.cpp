@@ -1,0 +1,198 @@
+// Similarity matrices on random band data (40 % presences, 5 % missing cells), one thread.
+//   Pack                 the 0/1/9 matrix to presence/absence bitsets (once per command)
+//   Fill/<form>/<isa>    the pair counts and coefficients into the triangle, data packed
+//   PackAndFill          what "Stan&dard Similarity" computes: pack + standard Jaccard
+//   MinMax               minimum and maximum Jaccard together (one pack, two fills)
+//   Reference            the plain cell-by-cell fill; it walks every locus of every pair, so
+//                        it runs on 500 individuals, beside the fast fill at the same size
+//   Average              "&Average Similarity" draws, JC = 100, 500 individuals: the direct
+//                        draw lo + (hi - lo) u beside the acceptance rule (draw u until it falls
+//                        in [lo, hi]); the min and max fills are not timed
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/dataset.h"
+#include "stats/average.h"
+#include "stats/pair_counts.h"
+#include "stats/similarity.h"
+
+namespace velk {
+namespace {
+
+class QuietReporter : public Reporter {
+ public:
+  void Error(const std::string&) override {}
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
+};
+
+DataSet RandomData(uint16_t indivs, uint16_t loci) {
+  DataSet d;
+  d.IndivCount = indivs;
+  d.LocusCount = loci;
+  d.DataMatrix.resize(static_cast<size_t>(indivs) * loci);
+  std::mt19937_64 gen(42u + indivs * 7u + loci);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (uint8_t& c : d.DataMatrix) {
+    const double x = u(gen);
+    c = x < 0.05 ? kMissing : x < 0.45 ? kPresent : kAbsent;
+  }
+  d.DataLoaded = true;
+  return d;
+}
+
+const DataSet& Data(uint16_t indivs, uint16_t loci) {
+  static DataSet big = RandomData(2000, 2000);
+  static DataSet small = RandomData(500, 2000);
+  if (indivs == 2000 && loci == 2000) return big;
+  if (indivs == 500 && loci == 2000) return small;
+  static DataSet other;
+  other = RandomData(indivs, loci);
+  return other;
+}
+
+void Pack(benchmark::State& state) {
+  const DataSet& d = Data(2000, 2000);
+  for (auto _ : state) {
+    PackedBands packed(d);
+    benchmark::DoNotOptimize(packed.View().presence);
+  }
+}
+BENCHMARK(Pack)->Name("Pack/2000x2000")->Unit(benchmark::kMillisecond);
+
+void Fill(benchmark::State& state, SimForm form, KernelIsa isa, uint16_t n) {
+  if (!KernelIsaSupported(isa)) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
+  const DataSet& d = Data(n, 2000);
+  const PackedBands packed(d);
+  QuietReporter quiet;
+  SimilarityMatrix m(n);
+  for (auto _ : state) {
+    ComputeMatrix(form, packed, kJaccard, 6.0, m, quiet, isa);
+    benchmark::DoNotOptimize(m.v.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void PackAndFill(benchmark::State& state) {
+  const DataSet& d = Data(2000, 2000);
+  QuietReporter quiet;
+  SimilarityMatrix m(2000);
+  for (auto _ : state) {
+    const PackedBands packed(d);
+    ComputeStandardMatrix(packed, kJaccard, 6.0, m, quiet);
+    benchmark::DoNotOptimize(m.v.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(PackAndFill)->Name("PackAndFill/Standard/best/2000x2000")->Unit(benchmark::kMillisecond);
+
+void MinMax(benchmark::State& state) {
+  const DataSet& d = Data(2000, 2000);
+  QuietReporter quiet;
+  SimilarityMatrix lo(2000), hi(2000);
+  for (auto _ : state) {
+    const PackedBands packed(d);
+    ComputeMinimumMatrix(packed, kJaccard, 6.0, lo, quiet);
+    ComputeMaximumMatrix(packed, kJaccard, 6.0, hi, quiet);
+    benchmark::DoNotOptimize(lo.v.data());
+    benchmark::DoNotOptimize(hi.v.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(MinMax)->Name("PackAndFill/MinPlusMax/best/2000x2000")->Unit(benchmark::kMillisecond);
+
+// The plain fill: nine counts per pair, cell by cell, then the formula.
+void Reference(benchmark::State& state) {
+  const DataSet& d = Data(500, 2000);
+  QuietReporter quiet;
+  SimilarityMatrix m(500);
+  for (auto _ : state) {
+    for (unsigned i = 1; i <= d.IndivCount; ++i)
+      for (unsigned j = 1; j <= i; ++j)
+        m.At(i, j) = CoefficientValue(kJaccard, SimForm::Standard, CountPair(d, i, j), 6.0, quiet);
+    benchmark::DoNotOptimize(m.v.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Reference)
+    ->Name("Reference/Standard/cell-by-cell/500x2000")
+    ->Unit(benchmark::kMillisecond);
+
+// The acceptance rule as first written: draw until the value falls in [lo, hi].
+void AcceptanceDraw(const SimilarityMatrix& lo, const SimilarityMatrix& hi, uint32_t jc,
+                    Random& rng, SimilarityMatrix& mean, SimilarityMatrix& var,
+                    SimilarityMatrix& sd) {
+  for (size_t k = 0; k < lo.v.size(); ++k) {
+    const long double a = lo.v[k], b = hi.v[k];
+    if (a == b || std::isnan(a) || std::isnan(b)) {
+      mean.v[k] = b;
+      var.v[k] = sd.v[k] = 0;
+      continue;
+    }
+    long double sum = 0, squares = 0;
+    for (uint32_t taken = 0; taken < jc;) {
+      const long double x = rng.UniformReal();
+      if (x < a || x > b) continue;
+      sum += x;
+      squares += x * x;
+      ++taken;
+    }
+    const long double m = sum / jc;
+    mean.v[k] = m;
+    var.v[k] = (squares - static_cast<long double>(jc) * m * m) / (jc - 1.0L);
+    sd.v[k] = std::sqrt(var.v[k]);
+  }
+}
+
+void Average(benchmark::State& state, bool direct) {
+  const DataSet& d = Data(500, 2000);
+  QuietReporter quiet;
+  const PackedBands packed(d);
+  SimilarityMatrix lo(500), hi(500), mean(500), var(500), sd(500);
+  ComputeMinimumMatrix(packed, kJaccard, 6.0, lo, quiet);
+  ComputeMaximumMatrix(packed, kJaccard, 6.0, hi, quiet);
+  Random rng;
+  rng.Seed(1);
+  for (auto _ : state) {
+    if (direct)
+      DrawAverageMatrix(lo, hi, lo.v.size(), 100, rng, mean, var, sd);
+    else
+      AcceptanceDraw(lo, hi, 100, rng, mean, var, sd);
+    benchmark::DoNotOptimize(mean.v.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void Register() {
+  for (KernelIsa isa : kAllKernelIsas) {
+    for (SimForm form : {SimForm::Standard, SimForm::Minimum, SimForm::Maximum}) {
+      const std::string f = form == SimForm::Standard  ? "Standard"
+                            : form == SimForm::Minimum ? "Minimum"
+                                                       : "Maximum";
+      benchmark::RegisterBenchmark(("Fill/" + f + "/" + KernelIsaName(isa) + "/2000x2000").c_str(),
+                                   [=](benchmark::State& s) { Fill(s, form, isa, 2000); })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RegisterBenchmark(
+      ("Fill/Standard/" + std::string(KernelIsaName(BestKernelIsa())) + "/500x2000").c_str(),
+      [](benchmark::State& s) { Fill(s, SimForm::Standard, BestKernelIsa(), 500); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Average/JC100/direct-draw/500x2000", [](benchmark::State& s) {
+    Average(s, true);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Average/JC100/acceptance-rule-reference/500x2000",
+                               [](benchmark::State& s) { Average(s, false); })
+      ->Unit(benchmark::kMillisecond);
+}
+
+const int registered = (Register(), 0);
+
+}  // namespace
+}  // namespace velk
