@@ -72,6 +72,18 @@ PackedBands::PackedBands(const DataSet& d)
 // individual. About one operation per cell, against several for a cell-by-cell loop.
 PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint16_t locus_count)
     : indivs_(indiv_count), loci_(locus_count) {
+  Pack(matrix, nullptr);
+}
+
+PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, const uint16_t* loci,
+                         uint16_t locus_count)
+    : indivs_(indiv_count), loci_(locus_count) {
+  Pack(matrix, loci);
+}
+
+void PackedBands::Pack(const uint8_t* matrix, const uint16_t* loci) {
+  const uint16_t indiv_count = indivs_;
+  const uint16_t locus_count = loci_;
   words_ = (static_cast<uint32_t>(locus_count) + 63u) / 64u;
   groups_ = (static_cast<uint32_t>(indiv_count) + kLanes - 1) / kLanes;
   const size_t per_code = static_cast<size_t>(groups_) * words_ * kLanes;
@@ -97,7 +109,8 @@ PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint16_t l
       uint64_t a[8] = {0, 0, 0, 0, 0, 0, 0, 0};
       for (uint32_t l = l0; l < l_end; ++l) {
         uint64_t cells;
-        const uint8_t* src = matrix + static_cast<size_t>(l) * n + first;
+        const size_t source = loci != nullptr ? loci[l] : l;
+        const uint8_t* src = matrix + source * n + first;
         if (lanes == kLanes) {
           std::memcpy(&cells, src, 8);
         } else {

@@ -29,6 +29,10 @@ class PackedBands {
   // Packs the data set's matrix (stored locus by locus). Costs about one pass over the bytes.
   explicit PackedBands(const DataSet& d);
   PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint16_t locus_count);
+  // Packs a selection of loci: position k holds source locus loci[k] (from 0), so a resampled
+  // replicate (loci drawn with replacement) is packed without building its byte matrix.
+  PackedBands(const uint8_t* matrix, uint16_t indiv_count, const uint16_t* loci,
+              uint16_t locus_count);
 
   uint16_t IndivCount() const { return indivs_; }
   uint16_t LocusCount() const { return loci_; }
@@ -37,6 +41,7 @@ class PackedBands {
   uint8_t Code(unsigned i, unsigned l) const;
 
  private:
+  void Pack(const uint8_t* matrix, const uint16_t* loci);
   struct FreeDeleter {
     void operator()(uint64_t* p) const;
   };
