@@ -66,77 +66,70 @@ std::vector<long double> BinomialPmf(uint32_t m, long double p) {
   return pmf;
 }
 
-// Walker's alias table over K bins: one uniform 32-bit word picks a column and, from the
-// fraction left by the multiplication, the column itself or its alias. Entry: threshold << 32 |
-// alias. Columns that keep all their mass alias to themselves.
-std::vector<uint64_t> AliasTable(const std::vector<long double>& w) {
-  const size_t K = w.size();
-  long double total = 0;
-  for (long double x : w) total += x;
-  std::vector<long double> scaled(K);
-  std::vector<uint32_t> small, large;
-  for (size_t k = 0; k < K; ++k) {
-    scaled[k] = w[k] / total * K;
-    (scaled[k] < 1 ? small : large).push_back(static_cast<uint32_t>(k));
-  }
-  std::vector<uint64_t> table(K);
-  for (size_t k = 0; k < K; ++k) table[k] = k;  // threshold 0, alias self: filled below
-  std::vector<bool> full(K, false);
-  while (!small.empty() && !large.empty()) {
-    const uint32_t s = small.back(), l = large.back();
-    small.pop_back();
-    const long double t = std::ldexp(scaled[s], 32);
-    const uint64_t threshold = t >= 0x1p32L ? 0xffffffffULL : static_cast<uint64_t>(t);
-    table[s] = threshold << 32 | l;
-    scaled[l] = (scaled[l] + scaled[s]) - 1;
-    if (scaled[l] < 1) {
-      large.pop_back();
-      small.push_back(l);
+// Draws from a discrete distribution over bins by inversion of a 32-bit uniform word: bin k
+// takes the words in [cdf[k - 1], cdf[k]), the masses rounded to multiples of 2^-32 (the last
+// bin with mass ends at 2^32). A guide table on the top bits of the word names the bin at once
+// for almost every word; only words in a guide cell that holds a bin boundary scan on from the
+// cell's first bin. Cheaper than an alias table's multiply, compare and select, and exact to
+// 2^-32 per bin whatever the number of bins.
+class InverseTable {
+ public:
+  explicit InverseTable(const std::vector<long double>& mass) {
+    const size_t K = mass.size();
+    long double total = 0;
+    for (long double m : mass) total += m;
+    cdf_.resize(K);
+    size_t last = 0;
+    long double cum = 0;
+    for (size_t k = 0; k < K; ++k) {
+      cum += mass[k];
+      if (mass[k] > 0) last = k;
+      const long double c = std::ldexp(cum / total, 32);
+      cdf_[k] = c >= 0x1p32L ? kTop : static_cast<uint64_t>(std::llround(c));
+      if (k && cdf_[k] < cdf_[k - 1]) cdf_[k] = cdf_[k - 1];
+    }
+    for (size_t k = last; k < K; ++k) cdf_[k] = kTop;
+    // About 32 guide cells a bin: few cells hold a boundary.
+    bits_ = 10;
+    while (bits_ < 20 && (size_t{1} << bits_) < 32 * K) ++bits_;
+    guide_.resize(size_t{1} << bits_);
+    uint32_t bin = 0;
+    for (size_t j = 0; j < guide_.size(); ++j) {
+      const uint64_t lo = static_cast<uint64_t>(j) << (32 - bits_);
+      const uint64_t hi = lo + (uint64_t{1} << (32 - bits_)) - 1;
+      while (cdf_[bin] <= lo) ++bin;
+      guide_[j] = cdf_[bin] > hi ? bin : bin | kBoundary;
     }
   }
-  // What is left holds (up to rounding) exactly its own mass.
-  for (uint32_t k : small) table[k] = k;
-  for (uint32_t k : large) table[k] = k;
-  return table;
-}
 
-// One draw from an alias table of K bins. Narrow: the column and the coin from one 32-bit word
-// (the coin is the fraction u K mod 2^32, uniform within the column to K / 2^32); used while
-// K <= 4096, a bias below 1e-6 that no replicate count can show. Wide: a 64-bit word.
-template <bool kWide>
-struct AliasDraw {
-  static uint32_t Get(uint64_t x, uint64_t K, const uint64_t* table) {
-    uint32_t col, frac;
-    if constexpr (kWide) {
-      const unsigned __int128 prod = static_cast<unsigned __int128>(x) * K;
-      col = static_cast<uint32_t>(prod >> 64);
-      frac = static_cast<uint32_t>(static_cast<uint64_t>(prod) >> 32);
-    } else {
-      const uint64_t prod = (x & 0xffffffffULL) * K;
-      col = static_cast<uint32_t>(prod >> 32);
-      frac = static_cast<uint32_t>(prod);
+  uint32_t Draw(uint32_t u) const {
+    uint32_t e = guide_[u >> (32 - bits_)];
+    if (__builtin_expect(e & kBoundary, 0)) {
+      e &= ~kBoundary;
+      while (cdf_[e] <= u) ++e;
     }
-    const uint64_t e = table[col];
-    // Branch-free: the coin is a coin flip, a branch would be mispredicted half the time.
-    const uint32_t take_alias = 0u - static_cast<uint32_t>(frac >= static_cast<uint32_t>(e >> 32));
-    return col ^ ((col ^ static_cast<uint32_t>(e)) & take_alias);
+    return e;
   }
+
+ private:
+  static constexpr uint64_t kTop = uint64_t{1} << 32;
+  static constexpr uint32_t kBoundary = 1u << 31;
+  std::vector<uint64_t> cdf_;
+  std::vector<uint32_t> guide_;
+  int bits_ = 10;
 };
 
-template <bool kWide>
-void FillFromAlias(ReplicateRandom& g, uint32_t L, const std::vector<uint64_t>& table,
-                   uint32_t* hist) {
-  const uint64_t K = table.size();
-  const uint64_t* t = table.data();
+// L draws from the table into two histograms, one for each half of a word, so that two draws
+// of the same bin in a row do not wait for each other's increment.
+void FillFromTable(ReplicateRandom& g, uint32_t L, const InverseTable& table, uint32_t* hist,
+                   uint32_t* hist2) {
   uint32_t a = 0;
-  if constexpr (!kWide) {
-    for (; a + 2 <= L; a += 2) {
-      const uint64_t x = g.Next();
-      ++hist[AliasDraw<false>::Get(x, K, t)];
-      ++hist[AliasDraw<false>::Get(x >> 32, K, t)];
-    }
+  for (; a + 2 <= L; a += 2) {
+    const uint64_t x = g.Next();
+    ++hist[table.Draw(static_cast<uint32_t>(x))];
+    ++hist2[table.Draw(static_cast<uint32_t>(x >> 32))];
   }
-  for (; a < L; ++a) ++hist[AliasDraw<kWide>::Get(g.Next(), K, t)];
+  if (a < L) ++hist[table.Draw(static_cast<uint32_t>(g.Next()))];
 }
 
 }  // namespace
@@ -146,8 +139,7 @@ ReplicateRandom::ReplicateRandom(uint64_t seed) {
 }
 
 void ResampleLoci(const MatrixView& source, std::vector<uint8_t>& target, Random& rng) {
-  ResampleWith(source, target,
-               [&] { return static_cast<uint32_t>(rng.UniformInt(source.L)); });
+  ResampleWith(source, target, [&] { return static_cast<uint32_t>(rng.UniformInt(source.L)); });
 }
 
 void ResampleLoci(const MatrixView& source, std::vector<uint8_t>& target, ReplicateRandom& rng) {
@@ -198,9 +190,9 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
   // (A kept locus never has n presences: it would have no absence and no missing cell.)
   const uint32_t dropped = n + 1;
   const uint32_t bins = n + 2;
-  std::vector<uint32_t> locus_bin;     // without random replacement: the bin of each locus
-  std::vector<uint64_t> alias;         // with it: the alias table over the bins
-  uint32_t lo = n, hi = 0;             // range of kept bins with presences that can occur
+  std::vector<uint32_t> locus_bin;    // without random replacement: the bin of each locus
+  std::optional<InverseTable> table;  // with it: the distribution of a drawn locus's bin
+  uint32_t lo = n, hi = 0;            // range of kept bins with presences that can occur
   auto note_bin = [&](uint32_t b) {
     if (b >= 1 && b < n) lo = std::min(lo, b), hi = std::max(hi, b);
   };
@@ -209,7 +201,10 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
     for (uint32_t l = 0; l < L; ++l) {
       LocusCounts c = counts[l];
       if (s.replace_missing) {  // fixed replacement (p = 0 or 1) or nothing missing
-        if (p == 1.0) c.c1 += c.c9; else c.c0 += c.c9;
+        if (p == 1.0)
+          c.c1 += c.c9;
+        else
+          c.c0 += c.c9;
         c.c9 = 0;
       }
       locus_bin[l] = Monomorphic(c.c1, c.c0, c.c9) ? dropped : c.c1;
@@ -231,7 +226,7 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
         note_bin(b);
       }
     }
-    alias = AliasTable(w);
+    table.emplace(w);
   }
 
   // Per-bin terms of the index: mode 1 sums (c/n) log2(c/n) over the kept loci, mode 0 is
@@ -247,8 +242,7 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
   }
 
   ReplicateRandom g(rng.Next());
-  std::vector<uint32_t> hist(bins);
-  const bool wide = bins > 4096;
+  std::vector<uint32_t> hist(bins), hist2(bins);
   const uint32_t total = s.replicates;
   const uint32_t chunk = 1000;
   BootstrapResult r;
@@ -261,10 +255,10 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
         const uint32_t* bin = locus_bin.data();
         uint32_t* h = hist.data();
         for (uint32_t a = 0; a < L; ++a) ++h[bin[g.Below(L)]];
-      } else if (wide) {
-        FillFromAlias<true>(g, L, alias, hist.data());
       } else {
-        FillFromAlias<false>(g, L, alias, hist.data());
+        std::fill(hist2.begin(), hist2.end(), 0);
+        FillFromTable(g, L, *table, hist.data(), hist2.data());
+        for (uint32_t c = 0; c < bins; ++c) hist[c] += hist2[c];
       }
       uint64_t presences = 0;
       long double terms = 0;

@@ -117,8 +117,8 @@ using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 // the multiset of its drawn loci's counts after replacement: without random replacement each
 // drawn locus's count is fixed, and the draws of loci are those of ResampleLoci with the same
 // ReplicateRandom; with it, a drawn locus's presences are c1 + Binomial(c9, p), so every drawn
-// locus is one draw from the mixture of those binomials over the loci, taken from an alias
-// table. The matrix is never copied.
+// locus is one draw from the mixture of those binomials over the loci, taken by inversion of
+// one 32-bit word (each count's probability to 2^-32). The matrix is never copied.
 std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const BootstrapSettings& s,
                                                 Random& rng, Reporter& reporter,
                                                 const ProgressFn& progress = {},

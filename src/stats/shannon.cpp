@@ -26,18 +26,21 @@ ShannonValues ShannonBowman(uint32_t n, uint32_t L, const std::vector<long doubl
   const long double i2 = -s1;
   const long double nn = static_cast<long double>(n);
   const long double n2 = static_cast<long double>(static_cast<uint64_t>(n) * n);  // exact
-  const long double var2 =
-      (s2 - i2 * i2) / nn + (static_cast<long double>(L) - 1) / (2 * n2);
+  const long double var2 = (s2 - i2 * i2) / nn + (static_cast<long double>(L) - 1) / (2 * n2);
   return {i2, var2};
 }
 
 long double LogBaseFactor(uint8_t log_base, long double log_base_a) {
   static const long double kLn2 = std::log(2.0L);
   switch (log_base) {
-    case 0: return 1;
-    case 1: return kLn2;
-    case 2: return kLn2 / std::log(10.0L);
-    default: return kLn2 / std::log(log_base_a);
+    case 0:
+      return 1;
+    case 1:
+      return kLn2;
+    case 2:
+      return kLn2 / std::log(10.0L);
+    default:
+      return kLn2 / std::log(log_base_a);
   }
 }
 

@@ -65,12 +65,11 @@ TEST(ShannonIndexCommand, WritesTheBlockWithStdDevInMode0) {
             "frequencies are calculated relative to entire data matrix!\r\n\r\n"
             "Write to analysis file?");
   EXPECT_EQ(ui.statuses(), std::vector<std::string>{kStatusIndex});
-  EXPECT_EQ(ReadFile("analysis.txt"),
-            Lines({"Shannon's index and variance/std.dev. (after Bowman & al., 1969)",
-                   "LogBase = 2",
-                   "Frequencies per datamatrix: p(i):=presences(i)/presences(datamatrix)", "",
-                   "I =       1.500000000", "var(I) =  0.125000000", "std.dev.= 0.353553391",
-                   ""}));
+  EXPECT_EQ(
+      ReadFile("analysis.txt"),
+      Lines({"Shannon's index and variance/std.dev. (after Bowman & al., 1969)", "LogBase = 2",
+             "Frequencies per datamatrix: p(i):=presences(i)/presences(datamatrix)", "",
+             "I =       1.500000000", "var(I) =  0.125000000", "std.dev.= 0.353553391", ""}));
 }
 
 TEST(ShannonIndexCommand, Mode1BlockHasNoStdDevLineButTheBoxHas) {
@@ -118,13 +117,13 @@ TEST(ShannonIndexCommand, BaseALineAndAppendQuestion) {
   ui.QueueAnswer(Answer::Yes);  // append
   RunMenu(p, ui, kIndex);
   EXPECT_EQ(ui.messages().back().caption, "Output file exists");
-  EXPECT_EQ(ReadFile("analysis.txt"),
-            "earlier\r\n" +
-                Lines({"Shannon's index and variance/std.dev. (after Bowman & al., 1969)",
-                       "LogBase = 4.000000000",
-                       "Frequencies per datamatrix: p(i):=presences(i)/presences(datamatrix)",
-                       "", "I =       0.750000000", "var(I) =  0.062500000",
-                       "std.dev.= 0.250000000", ""}));
+  EXPECT_EQ(
+      ReadFile("analysis.txt"),
+      "earlier\r\n" +
+          Lines({"Shannon's index and variance/std.dev. (after Bowman & al., 1969)",
+                 "LogBase = 4.000000000",
+                 "Frequencies per datamatrix: p(i):=presences(i)/presences(datamatrix)", "",
+                 "I =       0.750000000", "var(I) =  0.062500000", "std.dev.= 0.250000000", ""}));
 }
 
 TEST(ShannonIndexCommand, NoToWriteWritesNothing) {
@@ -388,10 +387,9 @@ TEST(BootstrapCommand, DeterministicCaseWritesTheBlock) {
             "I= 0.500000000\r\nvar(I)= 0.000000000\r\nstd.dev.= 0.000000000 times\r\n\r\n"
             "Write to analysis file?");
   EXPECT_EQ(ReadFile("analysis.txt"),
-            Lines({"Shannon's index and variance/std.dev. bootstrapped 1000 times",
-                   "LogBase = 2", "Frequencies per locus: p(i):=presences(i)/#individuals", "",
-                   "I =       0.500000000", "var(I) =  0.000000000", "std.dev.= 0.000000000",
-                   ""}));
+            Lines({"Shannon's index and variance/std.dev. bootstrapped 1000 times", "LogBase = 2",
+                   "Frequencies per locus: p(i):=presences(i)/#individuals", "",
+                   "I =       0.500000000", "var(I) =  0.000000000", "std.dev.= 0.000000000", ""}));
   EXPECT_TRUE(p.data.DataMatrix == (std::vector<uint8_t>{1, 1, 9, 0}));
 }
 
@@ -426,8 +424,7 @@ TEST(BootstrapCommand, WritesWhatTheBootstrapGives) {
   ASSERT_TRUE(r);
   EXPECT_GT(r->variance, 0);
   EXPECT_EQ(ReadFile("analysis.txt"),
-            Lines({"Shannon's index and variance/std.dev. bootstrapped 3000 times",
-                   "LogBase = 10",
+            Lines({"Shannon's index and variance/std.dev. bootstrapped 3000 times", "LogBase = 10",
                    "Frequencies per datamatrix: p(i):=presences(i)/presences(datamatrix)", "",
                    "I =       " + RealToText(r->mean), "var(I) =  " + RealToText(r->variance),
                    "std.dev.= " + RealToText(std::sqrt(r->variance)), ""}));
@@ -462,8 +459,9 @@ TEST(BootstrapCommand, ReplicatesWithoutPresencesAreNoted) {
   p.settings.SH = 500;
   ui.QueueAnswer(Answer::No);
   RunMenu(p, ui, kBootstrap);
-  EXPECT_TRUE(Contains(ui.statuses(), "500 of 500 replicates kept no locus with a band presence; "
-                                      "their index was taken as 0."));
+  EXPECT_TRUE(Contains(ui.statuses(),
+                       "500 of 500 replicates kept no locus with a band presence; "
+                       "their index was taken as 0."));
   EXPECT_EQ(ui.messages().back().text.substr(0, 14), "I= 0.000000000");
 }
 

@@ -35,9 +35,9 @@ std::vector<uint8_t> RandomCells(std::mt19937_64& gen, uint32_t n, uint32_t L, d
 
 // Few distinct loci, many monomorphic ones and many ties of counts.
 std::vector<uint8_t> TieHeavyCells(std::mt19937_64& gen, uint32_t n, uint32_t L) {
-  const std::vector<uint8_t> kinds[] = {
-      std::vector<uint8_t>(n, kPresent), std::vector<uint8_t>(n, kAbsent),
-      std::vector<uint8_t>(n, kMissing)};
+  const std::vector<uint8_t> kinds[] = {std::vector<uint8_t>(n, kPresent),
+                                        std::vector<uint8_t>(n, kAbsent),
+                                        std::vector<uint8_t>(n, kMissing)};
   std::vector<uint8_t> cells;
   for (uint32_t l = 0; l < L; ++l) {
     const unsigned k = gen() % 5;
@@ -158,14 +158,15 @@ TEST(BootstrapShannon, SameReplicatesAsReferenceWithoutRandomReplacement) {
       std::vector<ReplicateTrace> fast_trace, ref_trace;
       const auto fast = BootstrapShannon(ViewOf(cells, n, L), s, a, reporter, {}, &fast_trace);
       const auto ref = ReferenceBootstrapShannon(ViewOf(cells, n, L), s, b, reporter, &ref_trace);
-      const std::string where = std::string(c.name) + ", mode " + std::to_string(mode) +
-                                ", seed " + std::to_string(seed);
+      const std::string where =
+          std::string(c.name) + ", mode " + std::to_string(mode) + ", seed " + std::to_string(seed);
       ASSERT_TRUE(fast && ref) << where;
       ASSERT_EQ(fast_trace.size(), ref_trace.size()) << where;
       for (size_t r = 0; r < fast_trace.size(); ++r) {
         ASSERT_EQ(fast_trace[r].kept, ref_trace[r].kept) << where << ", replicate " << r;
         ASSERT_EQ(fast_trace[r].presences, ref_trace[r].presences) << where << ", replicate " << r;
-        ASSERT_NEAR(fast_trace[r].index, ref_trace[r].index, 1e-15L) << where << ", replicate " << r;
+        ASSERT_NEAR(fast_trace[r].index, ref_trace[r].index, 1e-15L)
+            << where << ", replicate " << r;
       }
       EXPECT_EQ(fast->empty, ref->empty) << where;
       EXPECT_NEAR(fast->mean, ref->mean, 1e-15L) << where;
@@ -209,7 +210,7 @@ TEST(BootstrapShannon, AgreesWithReferenceInDistributionWithRandomReplacement) {
   const Case cases[] = {
       {10, 12, 0.4, 0.2, 0.5, 0},
       {10, 12, 0.4, 0.2, 0.5, 1},
-      {7, 9, 0.2, 0.4, 0.3, 0},   // many monomorphic replicates after replacement
+      {7, 9, 0.2, 0.4, 0.3, 0},  // many monomorphic replicates after replacement
       {30, 6, 0.5, 0.1, 0.8, 1},
   };
   uint64_t seed = 20240601;
@@ -228,8 +229,7 @@ TEST(BootstrapShannon, AgreesWithReferenceInDistributionWithRandomReplacement) {
     s.replicates = 200000;
     ASSERT_TRUE(BootstrapShannon(ViewOf(cells, c.n, c.L), s, a, reporter, {}, &fast_trace));
     s.replicates = 20000;
-    ASSERT_TRUE(
-        ReferenceBootstrapShannon(ViewOf(cells, c.n, c.L), s, b, reporter, &ref_trace));
+    ASSERT_TRUE(ReferenceBootstrapShannon(ViewOf(cells, c.n, c.L), s, b, reporter, &ref_trace));
     const std::string where = "case n=" + std::to_string(c.n) + " L=" + std::to_string(c.L) +
                               " p=" + std::to_string(c.p) + " mode " + std::to_string(c.mode);
     auto compare = [&](const char* what, auto value) {
@@ -242,6 +242,39 @@ TEST(BootstrapShannon, AgreesWithReferenceInDistributionWithRandomReplacement) {
     compare("index", [](const ReplicateTrace& t) { return t.index; });
     compare("loci kept", [](const ReplicateTrace& t) { return (long double)t.kept; });
     compare("presences", [](const ReplicateTrace& t) { return (long double)t.presences; });
+  }
+}
+
+// One locus of 10 individuals: 2 presences, 2 absences, 6 missing. Every replicate draws it,
+// so the presences of a replicate follow 2 + Binomial(6, p) exactly (chi-square, 6 degrees of
+// freedom, bound far in the tail).
+TEST(BootstrapShannon, DrawnLocusGainsABinomialShareOfItsMissingCells) {
+  const uint8_t P = kPresent, A = kAbsent, M = kMissing;
+  const std::vector<uint8_t> cells = {P, P, A, A, M, M, M, M, M, M};
+  for (double p : {0.3, 0.5, 0.9}) {
+    BootstrapSettings s;
+    s.replicates = 200000;
+    s.presence_fraction = p;
+    Random rng;
+    rng.Seed(17);
+    RecordingReporter reporter;
+    std::vector<ReplicateTrace> t;
+    ASSERT_TRUE(BootstrapShannon(ViewOf(cells, 10, 1), s, rng, reporter, {}, &t));
+    std::vector<double> seen(7, 0);
+    for (const auto& r : t) {
+      ASSERT_EQ(r.kept, 1u);
+      ASSERT_GE(r.presences, 2u);
+      ASSERT_LE(r.presences, 8u);
+      ++seen[r.presences - 2];
+    }
+    double chi2 = 0;
+    for (int k = 0; k <= 6; ++k) {
+      const double expected = s.replicates * std::tgamma(7.0) /
+                              (std::tgamma(k + 1.0) * std::tgamma(7.0 - k)) * std::pow(p, k) *
+                              std::pow(1 - p, 6 - k);
+      chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
+    }
+    EXPECT_LT(chi2, 40.0) << "p = " << p;  // P(chi2_6 > 40) < 1e-6
   }
 }
 
@@ -371,12 +404,12 @@ TEST(BootstrapShannon, ProgressReportsAndCancels) {
   Random rng;
   RecordingReporter reporter;
   std::vector<uint64_t> reports;
-  auto r = BootstrapShannon(ViewOf(cells, 10, 20), s, rng, reporter,
-                            [&](uint64_t done, uint64_t total) {
-                              EXPECT_EQ(total, 5500u);
-                              reports.push_back(done);
-                              return true;
-                            });
+  auto r =
+      BootstrapShannon(ViewOf(cells, 10, 20), s, rng, reporter, [&](uint64_t done, uint64_t total) {
+        EXPECT_EQ(total, 5500u);
+        reports.push_back(done);
+        return true;
+      });
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->cancelled);
   EXPECT_EQ(reports, (std::vector<uint64_t>{1000, 2000, 3000, 4000, 5000, 5500}));

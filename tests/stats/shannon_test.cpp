@@ -81,9 +81,9 @@ TEST(ToLogBase, FactorsOfTheFourBases) {
     long double a;
     long double factor;
   };
-  for (const Case& c : {Case{0, 2.0L, 1.0L}, Case{1, 2.718281828L, ln2},
-                        Case{2, 10.0L, ln2 / std::log(10.0L)}, Case{3, 4.0L, 0.5L},
-                        Case{3, 2.0L, 1.0L}, Case{3, 0.5L, -1.0L}}) {
+  for (const Case& c :
+       {Case{0, 2.0L, 1.0L}, Case{1, 2.718281828L, ln2}, Case{2, 10.0L, ln2 / std::log(10.0L)},
+        Case{3, 4.0L, 0.5L}, Case{3, 2.0L, 1.0L}, Case{3, 0.5L, -1.0L}}) {
     EXPECT_NEAR(LogBaseFactor(c.base, c.a), c.factor, kTight) << int(c.base) << " " << c.a;
     EXPECT_NEAR(ToLogBase(3.0L, c.base, c.a), 3 * c.factor, 4 * kTight);
     EXPECT_TRUE(UsableLogBase(c.base, c.a));

@@ -1,5 +1,7 @@
 // Commands of Shannon's index: the index with Bowman's variance, its scaling settings, the
 // bootstrapped variance and the replicate settings.
+#include "app/forms/shannon.h"
+
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -7,7 +9,6 @@
 #include <string>
 #include <tuple>
 
-#include "app/forms/shannon.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -69,10 +70,14 @@ std::optional<uint32_t> ParseCount(const std::string& text) {
 
 std::string LogBaseText(const Settings& s) {
   switch (s.LogBase) {
-    case 0: return "2";
-    case 1: return "e";
-    case 2: return "10";
-    default: return RealToText(s.LogBaseA);
+    case 0:
+      return "2";
+    case 1:
+      return "e";
+    case 2:
+      return "10";
+    default:
+      return RealToText(s.LogBaseA);
   }
 }
 
@@ -165,9 +170,15 @@ void ShannonScaling1Click(Program& p, Ui& ui) {
   if (form.RadioGroup1 >= 0 && form.RadioGroup1 <= 3)
     s.LogBase = static_cast<uint8_t>(form.RadioGroup1);
   switch (s.LogBase) {
-    case 0: s.LogBaseA = 2; break;
-    case 1: s.LogBaseA = std::numbers::e_v<long double>; break;
-    case 2: s.LogBaseA = 10; break;
+    case 0:
+      s.LogBaseA = 2;
+      break;
+    case 1:
+      s.LogBaseA = std::numbers::e_v<long double>;
+      break;
+    case 2:
+      s.LogBaseA = 10;
+      break;
     default: {
       const auto a = ParseDecimal(form.MaskEdit1);
       if (!a) {
@@ -181,10 +192,10 @@ void ShannonScaling1Click(Program& p, Ui& ui) {
       s.LogBaseA = *a;
     }
   }
-  StatusMessage(p, ui,
-                "Shannon Scaling Settings: Frequencies per Locus: " +
-                    FormatBool(s.FrequenciesPerLocus == 1) + ". Log to Base " +
-                    RealToText(s.LogBaseA));
+  StatusMessage(
+      p, ui,
+      "Shannon Scaling Settings: Frequencies per Locus: " + FormatBool(s.FrequenciesPerLocus == 1) +
+          ". Log to Base " + RealToText(s.LogBaseA));
 }
 
 // "Bootstrap Shannon's &Variance (SH+RMD)".
@@ -203,10 +214,9 @@ void XXX1Click(Program& p, Ui& ui) {
   bs.frequency_mode = s.FrequenciesPerLocus;
   bs.factor = LogBaseFactor(s.LogBase, s.LogBaseA);
   UiReporter reporter(ui);
-  const auto r = BootstrapShannon(ViewOf(p.data), bs, p.rng, reporter,
-                                  [&ui](uint64_t done, uint64_t total) {
-                                    return ui.Progress(done, total);
-                                  });
+  const auto r =
+      BootstrapShannon(ViewOf(p.data), bs, p.rng, reporter,
+                       [&ui](uint64_t done, uint64_t total) { return ui.Progress(done, total); });
   if (!r) return;
   if (r->cancelled) {
     StatusMessage(p, ui,
@@ -221,10 +231,11 @@ void XXX1Click(Program& p, Ui& ui) {
                       "as 0.");
   }
   const long double sd = std::sqrt(r->variance);
-  const std::string text = "I= " + RealToText(r->mean) + "\r\nvar(I)= " +
-                           RealToText(r->variance) + "\r\nstd.dev.= " + RealToText(sd) +
+  const std::string text = "I= " + RealToText(r->mean) + "\r\nvar(I)= " + RealToText(r->variance) +
+                           "\r\nstd.dev.= " + RealToText(sd) +
                            " times\r\n\r\nWrite to analysis file?";
-  const std::string caption = "Shannon's Diversity Index Bootstrapped " + IntToText(s.SH) + " Times";
+  const std::string caption =
+      "Shannon's Diversity Index Bootstrapped " + IntToText(s.SH) + " Times";
   if (AskMessage(ui, text, caption, Buttons::YesNo) != Answer::Yes) return;
   const bool rewrite = ConfirmAppend(ui, s.AnalysisFileName);
   OutputFile out(s.AnalysisFileName, rewrite);
@@ -254,8 +265,10 @@ void ReplicateAnalysisSettings1Click(Program& p, Ui& ui) {
   for (;;) {
     ui.ShowForm(form);
     bool valid = true;
-    for (auto [text, setting] : {std::pair{&form.bs_repl_box, &s.BS}, {&form.tr_repl_box, &s.TR},
-                                 {&form.jc_repl_box, &s.JC}, {&form.sh_rep_box, &s.SH}}) {
+    for (auto [text, setting] : {std::pair{&form.bs_repl_box, &s.BS},
+                                 {&form.tr_repl_box, &s.TR},
+                                 {&form.jc_repl_box, &s.JC},
+                                 {&form.sh_rep_box, &s.SH}}) {
       const auto v = ParseCount(*text);
       if (!v) {
         valid = false;
@@ -274,9 +287,9 @@ void ReplicateAnalysisSettings1Click(Program& p, Ui& ui) {
   }
   s.RMD = form.CheckBox1;
   StatusMessage(p, ui,
-                "Replicate Analysis Settings: UseMDR=" + FormatBool(s.RMD) + ". BS=" +
-                    IntToText(s.BS) + " TR=" + IntToText(s.TR) + " JC=" + IntToText(s.JC) +
-                    " SH=" + IntToText(s.SH) + ".");
+                "Replicate Analysis Settings: UseMDR=" + FormatBool(s.RMD) +
+                    ". BS=" + IntToText(s.BS) + " TR=" + IntToText(s.TR) +
+                    " JC=" + IntToText(s.JC) + " SH=" + IntToText(s.SH) + ".");
 }
 
 }  // namespace
