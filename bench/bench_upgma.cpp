@@ -1,0 +1,131 @@
+// Multifurcating UPGMA with exact ties: the fast clustering beside the plain step-by-step
+// procedure (tests/trees/upgma_reference.h), on three kinds of distance matrices:
+//   kind 0  uniform random distances in [0, 1) (ties rare)
+//   kind 1  distances on a grid of tenths (ties and chains of ties everywhere)
+//   kind 2  1 - standard Jaccard of random band data, 500 loci, 40 % presences, 5 % missing
+// Times cover the whole call, the copy of the input into the working triangle included (the
+// fast clustering reuses its workspace from one iteration to the next).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "../tests/trees/upgma_reference.h"
+#include "stats/simmatrix.h"
+#include "trees/upgma.h"
+
+namespace velk {
+namespace {
+
+class QuietReporter : public Reporter {
+ public:
+  void Error(const std::string&) override {}
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
+};
+
+SimilarityMatrix Make(int kind, uint16_t n) {
+  SimilarityMatrix d(n);
+  std::mt19937_64 rng(20240601u + static_cast<unsigned>(kind) * 7919u + n);
+  if (kind == 0 || kind == 1) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::uniform_int_distribution<int> g(0, 10);
+    for (uint16_t i = 1; i <= n; ++i)
+      for (uint16_t j = 1; j < i; ++j)
+        d.At(i, j) = kind == 0 ? static_cast<long double>(u(rng)) : g(rng) / 10.0L;
+    return d;
+  }
+  const int loci = 500, words = (loci + 63) / 64;
+  std::vector<uint64_t> present(static_cast<size_t>(n) * words, 0), seen(present.size(), 0);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (uint16_t i = 0; i < n; ++i) {
+    for (int l = 0; l < loci; ++l) {
+      const double x = u(rng);
+      const uint64_t bit = uint64_t{1} << (l % 64);
+      uint64_t* p = &present[static_cast<size_t>(i) * words + l / 64];
+      uint64_t* s = &seen[static_cast<size_t>(i) * words + l / 64];
+      if (x < 0.05) continue;  // missing
+      *s |= bit;
+      if (x < 0.45) *p |= bit;
+    }
+  }
+  for (uint16_t i = 1; i <= n; ++i) {
+    for (uint16_t j = 1; j < i; ++j) {
+      int c11 = 0, c10 = 0, c01 = 0;
+      for (int w = 0; w < words; ++w) {
+        const size_t a = static_cast<size_t>(i - 1) * words + w, b = static_cast<size_t>(j - 1) * words + w;
+        const uint64_t both = seen[a] & seen[b];
+        c11 += std::popcount(present[a] & present[b] & both);
+        c10 += std::popcount(present[a] & ~present[b] & both);
+        c01 += std::popcount(~present[a] & present[b] & both);
+      }
+      const long double s = c11 == 0 ? 0.0L : static_cast<long double>(c11) / (c11 + c10 + c01);
+      d.At(i, j) = 1 - s;
+    }
+  }
+  return d;
+}
+
+// One matrix at a time: a 5000 triangle of long double is 200 MB.
+const SimilarityMatrix& Distances(int kind, uint16_t n) {
+  static int cached_kind = -1;
+  static std::unique_ptr<SimilarityMatrix> cached;
+  if (!cached || cached_kind != kind || cached->n != n) {
+    cached.reset();
+    cached = std::make_unique<SimilarityMatrix>(Make(kind, n));
+    cached_kind = kind;
+  }
+  return *cached;
+}
+
+const char* KindName(int kind) {
+  return kind == 0 ? "uniform" : kind == 1 ? "grid of tenths" : "Jaccard 500 loci";
+}
+
+void BM_UPGMA_Fast(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint16_t>(state.range(1));
+  const SimilarityMatrix& d = Distances(kind, n);
+  QuietReporter reporter;
+  NodeTable nodes;
+  UPGMAWorkspace workspace;
+  for (auto _ : state) {
+    const bool ok = UPGMA(d, nodes, n, {}, reporter, &workspace);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetLabel(KindName(kind));
+}
+
+void BM_UPGMA_Plain(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint16_t>(state.range(1));
+  const SimilarityMatrix& d = Distances(kind, n);
+  QuietReporter reporter;
+  NodeTable nodes;
+  for (auto _ : state) {
+    const bool ok = reference::PlainUPGMA(d, nodes, n, {}, reporter);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetLabel(KindName(kind));
+}
+
+BENCHMARK(BM_UPGMA_Fast)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{0, 1, 2}, {500, 1000, 2000, 5000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_UPGMA_Plain)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{0, 1, 2}, {500, 1000}})
+    ->Unit(benchmark::kMillisecond);
+// The plain procedure at 2000 takes tens of seconds: one run each.
+BENCHMARK(BM_UPGMA_Plain)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{0, 1, 2}, {2000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace velk

@@ -1,0 +1,439 @@
+#include "trees/upgma.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace velk {
+
+std::string TooManyForTreeMessage() {
+  return "Too many individuals for a tree (at most " + std::to_string(kMaxTreeIndividuals) +
+         ").";
+}
+
+str20 LeafLabel(const LabelList& labels, unsigned i) {
+  if (i >= 1 && i <= labels.size()) return Str20(labels[i - 1]);
+  return Str20("OTU" + std::to_string(i));
+}
+
+namespace {
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+// How many entries ahead a column walk asks for its memory.
+constexpr size_t kAhead = 16;
+
+// The working triangle. Reading a cluster's distances walks down a column of the triangle, one
+// row (and, for large matrices, one memory page) per entry; a large triangle is therefore
+// placed on large pages where the system offers them, so those walks do not miss the address
+// cache at every entry. The memory is advised before it is first written.
+class TriangleBuffer {
+ public:
+  TriangleBuffer() = default;
+  ~TriangleBuffer() { std::free(data_); }
+  TriangleBuffer(const TriangleBuffer&) = delete;
+  TriangleBuffer& operator=(const TriangleBuffer&) = delete;
+
+  // Copies `source` (as 1 - x for every entry when `one_minus`) into the buffer.
+  long double* Fill(const std::vector<long double>& source, bool one_minus) {
+    Reserve(source.size());
+    const size_t size = source.size();
+    const long double* from = source.data();
+    if (one_minus) {
+      for (size_t k = 0; k < size; ++k) data_[k] = 1 - from[k];
+    } else {
+      std::copy(from, from + size, data_);
+    }
+    return data_;
+  }
+
+ private:
+  static constexpr size_t kLargePage = size_t{2} << 20;
+
+  void Reserve(size_t count) {
+    if (count <= capacity_) return;
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+    size_t bytes = count * sizeof(long double);
+    const bool large = bytes >= 2 * kLargePage;
+    if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
+    if (p == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (large) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
+#endif
+    data_ = static_cast<long double*>(p);
+    capacity_ = bytes / sizeof(long double);
+  }
+
+  long double* data_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+// The clustering, with working arrays kept from one run to the next.
+//
+// Clusters live in the slots 1..n of the triangle; a new cluster takes over the highest slot of
+// its members. The matrix order of the step-by-step procedure (members removed, the new cluster
+// appended last) is always the order of increasing cluster identifier, so `order_` keeps the
+// active slots in identifier order instead of moving matrix entries.
+//
+// Invariant before each step, for every active slot a: the "row" of a holds the distances to the
+// active clusters with smaller identifiers (the entries before the diagonal in matrix order).
+// mind_[a] is a lower bound of that row's minimum over non-NaN entries (kInf when it has none);
+// when nn_[a] is still an active cluster with a smaller identifier, mind_[a] is exactly that
+// minimum and nn_[a] the first cluster in matrix order that reaches it. Rows only ever lose
+// entries (a new cluster has the largest identifier and so sits in no earlier row), so a stale
+// minimum stays a lower bound until it is refreshed.
+class Clustering {
+ public:
+  // Copies the matrix (as 1 - s when `similarities`) into the working triangle and clusters it.
+  bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
+           const LabelList& labels, Reporter& reporter);
+
+ private:
+  bool Cluster();
+  long double& D(uint32_t a, uint32_t b) {
+    return a > b ? w_[row_[a] + b - 1] : w_[row_[b] + a - 1];
+  }
+  bool NeighbourValid(uint32_t a) const {
+    const uint32_t b = nn_[a];
+    return b == 0 || (active_[b] && id_[b] < id_[a]);
+  }
+  void RefreshRow(uint32_t a);
+  long double Height(uint32_t k) const;
+
+  // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
+  // order holding the smallest distance, once the top's neighbour is known to be valid.
+  bool Less(uint32_t a, uint32_t b) const {
+    return mind_[a] < mind_[b] || (mind_[a] == mind_[b] && id_[a] < id_[b]);
+  }
+  void Place(size_t i, uint32_t slot) {
+    heap_[i] = slot;
+    hpos_[slot] = static_cast<uint32_t>(i);
+  }
+  void SiftUp(size_t i);
+  void SiftDown(size_t i);
+  void HeapPush(uint32_t slot);
+  void HeapRemove(uint32_t slot);
+
+  TriangleBuffer buffer_;
+  long double* w_ = nullptr;
+  NodeTable* nodes_ = nullptr;
+  uint32_t n_ = 0;
+  const LabelList* labels_ = nullptr;
+  Reporter* reporter_ = nullptr;
+
+  std::vector<size_t> row_;          // slot -> index of its row start in the triangle
+  std::vector<uint32_t> id_;         // slot -> cluster identifier
+  std::vector<uint8_t> active_;      // slot -> still a current cluster
+  std::vector<uint32_t> nn_;         // slot -> slot of its row's nearest cluster (0: none)
+  std::vector<long double> mind_;    // slot -> row minimum (lower bound when stale)
+  std::vector<uint32_t> order_;      // active slots in identifier order
+  std::vector<uint32_t> pos_;        // slot -> index in order_
+  std::vector<uint8_t> in_set_;      // slot -> member of the merge set being built
+  std::vector<long double> sum_;     // slot -> distance sum to the merge set's members
+  std::vector<uint16_t> first_child_;  // node -> its child with the lowest number
+  std::vector<uint32_t> heap_;
+  std::vector<uint32_t> hpos_;
+  std::vector<uint32_t> members_;
+};
+
+void Clustering::SiftUp(size_t i) {
+  const uint32_t slot = heap_[i];
+  while (i > 0) {
+    const size_t parent = (i - 1) / 2;
+    if (!Less(slot, heap_[parent])) break;
+    Place(i, heap_[parent]);
+    i = parent;
+  }
+  Place(i, slot);
+}
+
+void Clustering::SiftDown(size_t i) {
+  const uint32_t slot = heap_[i];
+  const size_t size = heap_.size();
+  for (;;) {
+    size_t child = 2 * i + 1;
+    if (child >= size) break;
+    if (child + 1 < size && Less(heap_[child + 1], heap_[child])) ++child;
+    if (!Less(heap_[child], slot)) break;
+    Place(i, heap_[child]);
+    i = child;
+  }
+  Place(i, slot);
+}
+
+void Clustering::HeapPush(uint32_t slot) {
+  heap_.push_back(slot);
+  SiftUp(heap_.size() - 1);
+}
+
+void Clustering::HeapRemove(uint32_t slot) {
+  const size_t i = hpos_[slot];
+  const uint32_t last = heap_.back();
+  heap_.pop_back();
+  if (last == slot) return;
+  Place(i, last);
+  SiftDown(i);
+  SiftUp(hpos_[last]);
+}
+
+void Clustering::RefreshRow(uint32_t a) {
+  // The old minimum is a lower bound: the first entry reaching it is the answer.
+  const long double bound = mind_[a];
+  long double best = kInf;
+  uint32_t best_slot = 0;
+  const uint32_t end = pos_[a];
+  for (uint32_t q = 0; q < end; ++q) {
+    const uint32_t t = order_[q];
+    const long double v = D(a, t);
+    if (v < best) {
+      best = v;
+      best_slot = t;
+      if (v == bound) break;
+    }
+  }
+  mind_[a] = best;
+  nn_[a] = best_slot;
+}
+
+long double Clustering::Height(uint32_t k) const {
+  long double height = 0;
+  while ((*nodes_)[k].children > 0) {
+    k = first_child_[k];
+    height += (*nodes_)[k].length;
+  }
+  return height;
+}
+
+bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes,
+                     uint16_t n, const LabelList& labels, Reporter& reporter) {
+  nodes.Clear();
+  if (n < 2) {
+    reporter.Error(kTooFewForTree);
+    return false;
+  }
+  if (n > kMaxTreeIndividuals) {
+    reporter.Error(TooManyForTreeMessage());
+    return false;
+  }
+  if (matrix.v.size() != TriangleSize(n))
+    throw std::invalid_argument("UPGMA: the matrix does not hold n(n+1)/2 entries");
+  w_ = buffer_.Fill(matrix.v, similarities);
+  nodes_ = &nodes;
+  n_ = n;
+  labels_ = &labels;
+  reporter_ = &reporter;
+  return Cluster();
+}
+
+bool Clustering::Cluster() {
+  const uint32_t n = n_;
+  row_.resize(n + 1);
+  for (uint32_t a = 1; a <= n; ++a) row_[a] = static_cast<size_t>(a) * (a - 1) / 2;
+  id_.assign(n + 1, 0);
+  active_.assign(n + 1, 0);
+  nn_.assign(n + 1, 0);
+  mind_.assign(n + 1, kInf);
+  pos_.assign(n + 1, 0);
+  in_set_.assign(n + 1, 0);
+  sum_.assign(n + 1, 0);
+  first_child_.assign(2 * static_cast<size_t>(n) + 1, 0);
+  hpos_.assign(n + 1, 0);
+  order_.clear();
+  order_.reserve(n);
+  heap_.clear();
+  heap_.reserve(n);
+
+  for (uint32_t a = 1; a <= n; ++a) {
+    id_[a] = a;
+    active_[a] = 1;
+    pos_[a] = a - 1;
+    order_.push_back(a);
+    const long double* r = w_ + row_[a];
+    for (uint32_t b = 1; b < a; ++b) {
+      if (r[b - 1] < mind_[a]) {
+        mind_[a] = r[b - 1];
+        nn_[a] = b;
+      }
+    }
+    heap_.push_back(a);
+    hpos_[a] = a - 1;
+  }
+  for (size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
+
+  std::vector<uint32_t>& members = members_;
+  members.reserve(n);
+  while (order_.size() > 1) {
+    // The smallest distance and the first pair holding it, in matrix order.
+    uint32_t a = heap_[0];
+    while (!NeighbourValid(a)) {
+      RefreshRow(a);
+      SiftDown(hpos_[a]);
+      a = heap_[0];
+    }
+    const long double d_min = mind_[a];
+    if (nn_[a] == 0 || !(d_min < 1000)) {
+      // No entry below the starting value 1000: the search gives 0, which no entry equals.
+      reporter_->Error(kShortestDistError);
+      reporter_->Error(kNothingFoundError);
+      return false;
+    }
+    if (nn_[a] == a) {
+      reporter_->Error(kIllegalPairError);
+      return false;
+    }
+
+    // The merge set: the first pair, then breadth first through the pairs tied at d_min. A
+    // member's tied partners, in the order of the pairs in matrix order, are its partners in
+    // increasing identifier order. Each member's distances are read once, and the same pass
+    // sums them for the new row, member by member in merge-set order.
+    members.clear();
+    members.push_back(a);
+    members.push_back(nn_[a]);
+    in_set_[a] = in_set_[nn_[a]] = 1;
+    for (size_t k = 0; k < members.size(); ++k) {
+      const uint32_t x = members[k];
+      const size_t rx = row_[x];
+      const bool first = k == 0;
+      const size_t m = order_.size();
+      const uint32_t* ord = order_.data();
+      for (size_t q = 0; q < m; ++q) {
+        // Entries below row x lie one per row; ask for them well ahead.
+        if (q + kAhead < m && ord[q + kAhead] > x)
+          __builtin_prefetch(&w_[row_[ord[q + kAhead]] + x - 1]);
+        const uint32_t t = ord[q];
+        if (t == x) continue;
+        const long double v = t < x ? w_[rx + t - 1] : w_[row_[t] + x - 1];
+        if (first) {
+          sum_[t] = 0.0L + v;
+        } else {
+          sum_[t] += v;
+        }
+        if (v == d_min && !in_set_[t]) {
+          in_set_[t] = 1;
+          members.push_back(t);
+        }
+      }
+    }
+    const size_t s = members.size();
+
+    // Height: half the mean distance over all pairs of members.
+    long double pair_sum = 0;
+    for (size_t p = 0; p < s; ++p)
+      for (size_t q = p + 1; q < s; ++q) pair_sum += D(members[p], members[q]);
+    const size_t pairs = s * (s - 1) / 2;
+    const long double h = pair_sum / static_cast<long double>(2 * pairs);
+
+    // Nodes: leaves first get their own nodes in merge-set order, then the new internal node.
+    uint32_t leaves = 0;
+    for (const uint32_t x : members) leaves += id_[x] <= n;
+    const auto new_node = static_cast<uint16_t>(nodes_->Count() + leaves + 1);
+    uint16_t first_child = new_node;
+    uint32_t new_slot = 0;
+    for (const uint32_t x : members) {
+      uint16_t node;
+      if (id_[x] <= n) {
+        node = nodes_->Add(LeafLabel(*labels_, id_[x]), h, new_node, 0);
+      } else {
+        node = static_cast<uint16_t>(id_[x] - n);
+        TreeNode& joined = (*nodes_)[node];
+        joined.label = kJoinedNodeLabel;
+        joined.length = h - Height(node);
+        joined.parent = new_node;
+      }
+      first_child = std::min(first_child, node);
+      new_slot = std::max(new_slot, x);
+    }
+    nodes_->Add(kNewNodeLabel, 0, 0, static_cast<uint16_t>(s));
+    first_child_[new_node] = first_child;
+
+    // The members leave; the others keep their order.
+    for (const uint32_t x : members) {
+      active_[x] = 0;
+      in_set_[x] = 0;
+      HeapRemove(x);
+    }
+    size_t kept = 0;
+    for (const uint32_t t : order_) {
+      if (!active_[t]) continue;
+      pos_[t] = static_cast<uint32_t>(kept);
+      order_[kept++] = t;
+    }
+    order_.resize(kept);
+
+    // The new cluster's row: the plain mean over the members, each counting once.
+    const long double divisor = static_cast<long double>(s);
+    const size_t rn = row_[new_slot];
+    long double best = kInf;
+    uint32_t best_slot = 0;
+    const size_t m = order_.size();
+    const uint32_t* ord = order_.data();
+    for (size_t q = 0; q < m; ++q) {
+      if (q + kAhead < m && ord[q + kAhead] > new_slot)
+        __builtin_prefetch(&w_[row_[ord[q + kAhead]] + new_slot - 1], 1);
+      const uint32_t t = ord[q];
+      const long double v = sum_[t] / divisor;
+      if (t < new_slot) {
+        w_[rn + t - 1] = v;
+      } else {
+        w_[row_[t] + new_slot - 1] = v;
+      }
+      if (v < best) {
+        best = v;
+        best_slot = t;
+      }
+    }
+    w_[rn + new_slot - 1] = 0;
+    id_[new_slot] = n + new_node;
+    active_[new_slot] = 1;
+    pos_[new_slot] = static_cast<uint32_t>(order_.size());
+    order_.push_back(new_slot);
+    mind_[new_slot] = best;
+    nn_[new_slot] = best_slot;
+    HeapPush(new_slot);
+  }
+
+  TreeNode& root = (*nodes_)[static_cast<unsigned>(nodes_->Count())];
+  root.label = kRootLabel;
+  root.length = 0;
+  root.parent = 0;
+  return true;
+}
+
+}  // namespace
+
+struct UPGMAWorkspace::Impl {
+  Clustering clustering;
+};
+
+UPGMAWorkspace::UPGMAWorkspace() : impl_(std::make_unique<Impl>()) {}
+UPGMAWorkspace::~UPGMAWorkspace() = default;
+
+bool RunUPGMA(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
+              const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
+  if (workspace != nullptr)
+    return workspace->impl_->clustering.Run(matrix, similarities, nodes, n, labels, reporter);
+  UPGMAWorkspace own;
+  return own.impl_->clustering.Run(matrix, similarities, nodes, n, labels, reporter);
+}
+
+bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n,
+           const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
+  return RunUPGMA(distances, false, nodes, n, labels, reporter, workspace);
+}
+
+bool UPGMAOfSimilarities(const SimilarityMatrix& similarities, NodeTable& nodes, uint16_t n,
+                         const LabelList& labels, Reporter& reporter,
+                         UPGMAWorkspace* workspace) {
+  return RunUPGMA(similarities, true, nodes, n, labels, reporter, workspace);
+}
+
+}  // namespace velk

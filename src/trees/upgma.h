@@ -1,0 +1,67 @@
+// Multifurcating UPGMA: clusters a distance matrix into a NodeTable, joining every group of
+// clusters linked at the smallest distance into one node in a single step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "stats/simmatrix.h"
+#include "trees/node_table.h"
+#include "util/labels.h"
+#include "util/reporter.h"
+
+namespace velk {
+
+inline constexpr const char* kShortestDistError =
+    "qxTrees.UPGMA/ShortestDist: error in input matrix";
+inline constexpr const char* kNothingFoundError = "FirstLinkedSet: Nothing found";
+inline constexpr const char* kIllegalPairError = "Occurrences Array has illegal pair";
+inline constexpr const char* kTooFewForTree = "A tree needs at least two individuals.";
+
+// "Too many individuals for a tree (at most 21845)."
+std::string TooManyForTreeMessage();
+
+// The label of leaf i (from 1): labels[i - 1], or "OTU" + i when there is no such label.
+str20 LeafLabel(const LabelList& labels, unsigned i);
+
+// The working memory of UPGMA (one triangle and a few arrays of n), kept by callers that
+// cluster matrix after matrix so that nothing is allocated per tree.
+class UPGMAWorkspace {
+ public:
+  UPGMAWorkspace();
+  ~UPGMAWorkspace();
+  UPGMAWorkspace(const UPGMAWorkspace&) = delete;
+  UPGMAWorkspace& operator=(const UPGMAWorkspace&) = delete;
+
+  struct Impl;
+
+ private:
+  friend bool RunUPGMA(const SimilarityMatrix&, bool, NodeTable&, uint16_t, const LabelList&,
+                       Reporter&, UPGMAWorkspace*);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Clusters the distances between n individuals (packed lower triangle with diagonal) into
+// `nodes`, which it empties first. Leaves are labelled from `labels` (IndivLabels, or empty).
+// Returns false after reporting an error; the table then holds no valid tree. The matrix is not
+// changed.
+//
+// Ties are exact: every comparison with the smallest distance is equality on long double, and
+// the joins, their order and every length are those of the step-by-step procedure (rescanning
+// the whole matrix at every step), which the tests keep as the reference. Off-diagonal entries
+// that are NaN or not below 1000 never count as a smallest distance; diagonals are never read.
+//
+// Cost: one working triangle plus O(n); time typically O(n^2). Rows cache their nearest earlier
+// cluster; a cache is refreshed only when its neighbour was merged and the row reaches the top
+// of the queue, so the cubic worst case of refreshing every row at every step is rare.
+bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n,
+           const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
+
+// The same for a matrix of similarities s, clustered as the distances 1 - s (computed into the
+// working triangle, so no second matrix is made).
+bool UPGMAOfSimilarities(const SimilarityMatrix& similarities, NodeTable& nodes, uint16_t n,
+                         const LabelList& labels, Reporter& reporter,
+                         UPGMAWorkspace* workspace = nullptr);
+
+}  // namespace velk

@@ -1,0 +1,285 @@
+#include "trees/upgma.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "trees/newick.h"
+#include "tree_test_support.h"
+#include "upgma_reference.h"
+
+namespace velk {
+namespace {
+
+using testing::RecordingReporter;
+using testing::SameTables;
+using testing::Triangle;
+
+constexpr long double kTol = 1e-15L;
+
+struct Expected {
+  std::string label;
+  long double length;
+  uint16_t parent;
+  uint16_t children;
+};
+
+void ExpectNodes(const NodeTable& nodes, const std::vector<Expected>& want) {
+  ASSERT_EQ(nodes.Count(), want.size());
+  for (unsigned k = 1; k <= nodes.Count(); ++k) {
+    SCOPED_TRACE("node " + std::to_string(k));
+    EXPECT_EQ(nodes[k].number, k);
+    EXPECT_EQ(nodes[k].label, want[k - 1].label);
+    EXPECT_NEAR(static_cast<double>(nodes[k].length), static_cast<double>(want[k - 1].length),
+                static_cast<double>(kTol));
+    EXPECT_EQ(nodes[k].parent, want[k - 1].parent);
+    EXPECT_EQ(nodes[k].children, want[k - 1].children);
+  }
+}
+
+// Runs both the fast clustering and the reference and checks they agree on everything.
+NodeTable ClusterBoth(const SimilarityMatrix& d, const LabelList& labels,
+                      std::vector<std::string>* errors = nullptr) {
+  RecordingReporter fast_rep, plain_rep;
+  NodeTable fast, plain;
+  const SimilarityMatrix before = d;
+  const bool fast_ok = UPGMA(d, fast, d.n, labels, fast_rep);
+  const bool plain_ok = reference::PlainUPGMA(d, plain, d.n, labels, plain_rep);
+  EXPECT_EQ(fast_ok, plain_ok);
+  EXPECT_EQ(fast_rep.errors, plain_rep.errors);
+  EXPECT_TRUE(SameTables(fast, plain));
+  for (size_t k = 0; k < d.v.size(); ++k)
+    EXPECT_TRUE(testing::SameValue(d.v[k], before.v[k])) << "input changed at " << k;
+  if (fast_ok && plain_ok) {
+    const auto a = NewickText(fast, "T", fast_rep), b = NewickText(plain, "T", plain_rep);
+    EXPECT_EQ(a, b);
+  }
+  if (errors) *errors = fast_rep.errors;
+  return fast;
+}
+
+TEST(UPGMA, ThreeLeavesGiveTheDocumentedTable) {
+  const SimilarityMatrix d = Triangle({{0}, {0.2L, 0}, {0.6L, 0.6L, 0}});
+  const NodeTable t = ClusterBoth(d, {"A", "B", "C"});
+  ExpectNodes(t, {{"B", 0.1L, 3, 0},
+                  {"A", 0.1L, 3, 0},
+                  {"Internal", 0.2L, 5, 2},
+                  {"C", 0.3L, 5, 0},
+                  {"last node", 0, 0, 2}});
+  EXPECT_NEAR(static_cast<double>(NodeHeight(t, 3)), 0.1, 1e-15);
+  EXPECT_NEAR(static_cast<double>(NodeHeight(t, 5)), 0.3, 1e-15);
+  EXPECT_EQ(NodeHeight(t, 4), 0);
+  RecordingReporter rep;
+  EXPECT_EQ(NewickText(t, "StdJaccard", rep),
+            "(C:0.300000000, (A:0.100000000, B:0.100000000):0.200000000)StdJaccard;");
+}
+
+TEST(UPGMA, ThreeWayTieJoinsInOneStepInMergeSetOrder) {
+  const SimilarityMatrix d = Triangle({{0}, {0.2L, 0}, {0.8L, 0.2L, 0}});
+  const NodeTable t = ClusterBoth(d, {"I1", "I2", "I3"});
+  // Merge set 2, 1, 3: pair (2,1) first, then 3 linked through 2.
+  ExpectNodes(t, {{"I2", 0.2L, 4, 0},
+                  {"I1", 0.2L, 4, 0},
+                  {"I3", 0.2L, 4, 0},
+                  {"last node", 0, 0, 3}});
+}
+
+TEST(UPGMA, DisjointTiedPairsJoinInStorageOrder) {
+  // d(1,4) = d(2,3) = 0.1: pair (3,2) lies in row 3, before (4,1) in row 4.
+  const SimilarityMatrix d =
+      Triangle({{0}, {0.5L, 0}, {0.5L, 0.1L, 0}, {0.1L, 0.5L, 0.5L, 0}});
+  const NodeTable t = ClusterBoth(d, {"A", "B", "C", "D"});
+  ExpectNodes(t, {{"C", 0.05L, 3, 0},
+                  {"B", 0.05L, 3, 0},
+                  {"Internal", 0.2L, 7, 2},
+                  {"D", 0.05L, 6, 0},
+                  {"A", 0.05L, 6, 0},
+                  {"Internal", 0.2L, 7, 2},
+                  {"last node", 0, 0, 2}});
+  // The second join's new cluster (identifier n + 6) is last in matrix order, so it leads the
+  // final merge set: node 6 is listed first.
+  RecordingReporter rep;
+  EXPECT_EQ(NewickText(t, "T", rep),
+            "((A:0.050000000, D:0.050000000):0.200000000, "
+            "(B:0.050000000, C:0.050000000):0.200000000)T;");
+}
+
+TEST(UPGMA, MergedClusterDistanceIsThePlainMeanOverItsClusters) {
+  // 1, 2, 3 join first (all at 0.1) into X; X joins 4 at 0.3; then the distance to 5 is
+  // (d(X,5) + d(4,5)) / 2 = (0.9 + 0.5) / 2 = 0.7, not the size-weighted (3 * 0.9 + 0.5) / 4.
+  const SimilarityMatrix d = Triangle({{0},
+                                       {0.1L, 0},
+                                       {0.1L, 0.1L, 0},
+                                       {0.3L, 0.3L, 0.3L, 0},
+                                       {0.8L, 0.9L, 1.0L, 0.5L, 0}});
+  const NodeTable t = ClusterBoth(d, {"A", "B", "C", "D", "E"});
+  ASSERT_EQ(t.Count(), 8u);
+  EXPECT_EQ(t[7].label, "E");
+  EXPECT_NEAR(static_cast<double>(t[7].length), 0.35, 1e-15);
+  EXPECT_NEAR(static_cast<double>(NodeHeight(t, 8)), 0.35, 1e-15);
+  // X (node 4, height 0.05) joined D at height 0.15.
+  EXPECT_NEAR(static_cast<double>(t[4].length), 0.1, 1e-15);
+}
+
+TEST(UPGMA, ChainOfTiesCanGiveANegativeLength) {
+  const SimilarityMatrix d =
+      Triangle({{0}, {0.2L, 0}, {1.0L, 0.2L, 0}, {0.3L, 0.3L, 0.3L, 0}});
+  const NodeTable t = ClusterBoth(d, {"A", "B", "C", "D"});
+  ASSERT_EQ(t.Count(), 6u);
+  EXPECT_EQ(t[4].label, "Internal");
+  EXPECT_LT(t[4].length, 0);
+  EXPECT_NEAR(static_cast<double>(t[4].length), 0.15 - 1.4 / 6, 1e-15);
+  RecordingReporter rep;
+  EXPECT_EQ(NewickText(t, "T", rep),
+            "(D:0.150000000, (C:0.233333333, A:0.233333333, B:0.233333333):-0.083333333)T;");
+}
+
+TEST(UPGMA, DiagonalEntriesNeverTakePart) {
+  const SimilarityMatrix zero = Triangle({{0}, {0.4L, 0}, {0.6L, 0.2L, 0}, {0.9L, 0.7L, 0.5L, 0}});
+  SimilarityMatrix odd = zero;
+  const long double diagonals[] = {0.01L, -3.0L, 0.0L, std::numeric_limits<long double>::quiet_NaN()};
+  for (unsigned i = 1; i <= 4; ++i) odd.At(i, i) = diagonals[i - 1];
+  const LabelList labels = {"A", "B", "C", "D"};
+  EXPECT_TRUE(SameTables(ClusterBoth(zero, labels), ClusterBoth(odd, labels)));
+}
+
+TEST(UPGMA, TwoIndividualsMakeOneRootWithHalfTheDistance) {
+  const NodeTable t = ClusterBoth(Triangle({{0}, {0.5L, 0}}), {"P", "Q"});
+  ExpectNodes(t, {{"Q", 0.25L, 3, 0}, {"P", 0.25L, 3, 0}, {"last node", 0, 0, 2}});
+}
+
+TEST(UPGMA, MissingLabelsBecomeOTUAndIndex) {
+  const NodeTable t = ClusterBoth(Triangle({{0}, {0.5L, 0}, {0.7L, 0.7L, 0}}), {});
+  EXPECT_EQ(t[1].label, "OTU2");
+  EXPECT_EQ(t[2].label, "OTU1");
+  EXPECT_EQ(t[4].label, "OTU3");
+}
+
+TEST(UPGMA, ReportsWhenNoDistanceIsBelow1000) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    SimilarityMatrix d;
+    size_t nodes_before_failure;
+  };
+  const std::vector<Case> cases = {
+      {"all 1000", Triangle({{0}, {1000, 0}, {1000, 1000, 0}}), 0},
+      {"all NaN", Triangle({{0}, {nan, 0}, {nan, nan, 0}}), 0},
+      {"NaN after one join", Triangle({{0}, {0.5L, 0}, {nan, 0.7L, 0}}), 3},
+      {"infinite after one join",
+       Triangle({{0}, {0.5L, 0}, {std::numeric_limits<long double>::infinity(), 2000, 0}}), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> errors;
+    EXPECT_EQ(ClusterBoth(c.d, {"A", "B", "C"}, &errors).Count(), c.nodes_before_failure);
+    EXPECT_EQ(errors, (std::vector<std::string>{kShortestDistError, kNothingFoundError}));
+  }
+}
+
+TEST(UPGMA, RefusesTooFewIndividuals) {
+  RecordingReporter rep;
+  NodeTable t;
+  EXPECT_FALSE(UPGMA(Triangle({{0}}), t, 1, {}, rep));
+  EXPECT_EQ(rep.errors, std::vector<std::string>{kTooFewForTree});
+  EXPECT_TRUE(t.Empty());
+}
+
+// Random matrices. grid > 0 puts every distance on multiples of 1/grid, where ties and chains
+// of ties abound; special mixes in NaN, values from 1000 up, negative values and odd diagonals.
+SimilarityMatrix RandomMatrix(std::mt19937_64& rng, uint16_t n, int grid, bool special) {
+  SimilarityMatrix d(n);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  std::uniform_int_distribution<int> step(0, grid > 0 ? grid : 1);
+  std::uniform_int_distribution<int> pick(0, 99);
+  for (uint16_t i = 1; i <= n; ++i) {
+    for (uint16_t j = 1; j <= i; ++j) {
+      long double v = grid > 0 ? static_cast<long double>(step(rng)) / grid
+                               : static_cast<long double>(uniform(rng));
+      if (i == j) v = 0;
+      if (special) {
+        const int p = pick(rng);
+        if (p < 3) v = std::numeric_limits<long double>::quiet_NaN();
+        else if (p < 5) v = 1000 + p;
+        else if (p < 7) v = -v;
+        else if (p < 8) v = std::numeric_limits<long double>::infinity();
+        else if (i == j && p < 50) v = static_cast<long double>(uniform(rng)) - 0.5L;
+      }
+      d.At(i, j) = v;
+    }
+  }
+  return d;
+}
+
+LabelList Labels(uint16_t n) {
+  LabelList labels;
+  for (uint16_t i = 1; i <= n; ++i) labels.push_back("L" + std::to_string(i));
+  return labels;
+}
+
+struct RandomCase {
+  const char* name;
+  int grid;
+  bool special;
+  int runs;
+  uint16_t max_n;
+};
+
+class FastMatchesPlain : public ::testing::TestWithParam<RandomCase> {};
+
+TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
+  const RandomCase c = GetParam();
+  for (int run = 0; run < c.runs; ++run) {
+    const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
+    std::mt19937_64 rng(seed);
+    const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
+    SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed) + " n " +
+                 std::to_string(n));
+    const SimilarityMatrix d = RandomMatrix(rng, n, c.grid, c.special);
+    ClusterBoth(d, Labels(n));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FastMatchesPlain,
+    ::testing::Values(RandomCase{"uniform", 0, false, 300, 40},
+                      RandomCase{"grid of 2", 2, false, 300, 40},
+                      RandomCase{"grid of 4", 4, false, 300, 40},
+                      RandomCase{"grid of 10", 10, false, 300, 60},
+                      RandomCase{"grid of 50", 50, false, 200, 80},
+                      RandomCase{"special uniform", 0, true, 300, 30},
+                      RandomCase{"special grid", 4, true, 300, 30},
+                      RandomCase{"large uniform", 0, false, 2, 300},
+                      RandomCase{"large grid", 8, false, 2, 300},
+                      RandomCase{"large fine grid", 100, false, 2, 300}),
+    [](const auto& info) {
+      std::string s = info.param.name;
+      for (char& ch : s)
+        if (ch == ' ') ch = '_';
+      return s;
+    });
+
+TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
+  UPGMAWorkspace workspace;
+  for (uint16_t n : {60, 20, 90}) {
+    std::mt19937_64 rng(n);
+    SCOPED_TRACE("seed and n " + std::to_string(n));
+    const SimilarityMatrix d = RandomMatrix(rng, n, 5, false);
+    SimilarityMatrix s = d;
+    for (long double& v : s.v) v = 1 - v;
+    RecordingReporter rep;
+    NodeTable a, b, c;
+    ASSERT_TRUE(UPGMA(d, a, n, Labels(n), rep));
+    ASSERT_TRUE(UPGMAOfSimilarities(s, b, n, Labels(n), rep, &workspace));
+    ASSERT_TRUE(UPGMA(d, c, n, Labels(n), rep, &workspace));
+    EXPECT_TRUE(SameTables(a, b));
+    EXPECT_TRUE(SameTables(a, c));
+  }
+}
+
+}  // namespace
+}  // namespace velk
