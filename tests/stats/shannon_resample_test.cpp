@@ -2,6 +2,7 @@
 // held against the straightforward reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -13,6 +14,14 @@ namespace velk {
 namespace {
 
 using testing::ReferenceBootstrapShannon;
+
+// |a - b| within rel times the larger of 1 and |b| (GoogleTest's NEAR compares doubles).
+::testing::AssertionResult Close(long double a, long double b, long double rel) {
+  const long double bound = rel * std::max(1.0L, std::fabs(b));
+  if (std::fabs(a - b) <= bound) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << static_cast<double>(a) << " vs " << static_cast<double>(b)
+                                       << ", difference " << static_cast<double>(a - b);
+}
 
 class RecordingReporter : public Reporter {
  public:
@@ -165,12 +174,14 @@ TEST(BootstrapShannon, SameReplicatesAsReferenceWithoutRandomReplacement) {
       for (size_t r = 0; r < fast_trace.size(); ++r) {
         ASSERT_EQ(fast_trace[r].kept, ref_trace[r].kept) << where << ", replicate " << r;
         ASSERT_EQ(fast_trace[r].presences, ref_trace[r].presences) << where << ", replicate " << r;
-        ASSERT_NEAR(fast_trace[r].index, ref_trace[r].index, 1e-15L)
+        ASSERT_TRUE(Close(fast_trace[r].index, ref_trace[r].index, 1e-15L))
             << where << ", replicate " << r;
       }
       EXPECT_EQ(fast->empty, ref->empty) << where;
-      EXPECT_NEAR(fast->mean, ref->mean, 1e-15L) << where;
-      EXPECT_NEAR(fast->variance, ref->variance, 1e-14L) << where;
+      EXPECT_TRUE(Close(fast->mean, ref->mean, 1e-15L)) << where;
+      EXPECT_TRUE(
+          Close(fast->variance, ref->variance, 1e-15L * std::max(1.0L, ref->mean * ref->mean)))
+          << where;
       EXPECT_EQ(cells, before) << where;
       EXPECT_TRUE(reporter.errors.empty()) << where;
     }
@@ -293,8 +304,8 @@ TEST(BootstrapShannon, TwoReplicatesGiveOneDegreeOfFreedom) {
     ASSERT_TRUE(r);
     ASSERT_EQ(t.size(), 2u);
     const long double d = t[0].index - t[1].index;
-    EXPECT_NEAR(r->mean, (t[0].index + t[1].index) / 2, 1e-17L);
-    EXPECT_NEAR(r->variance, d * d / 2, 1e-15L);
+    EXPECT_TRUE(Close(r->mean, (t[0].index + t[1].index) / 2, 1e-17L));
+    EXPECT_TRUE(Close(r->variance, d * d / 2, 1e-15L));
   }
 }
 
@@ -337,7 +348,7 @@ TEST(BootstrapShannon, RmdOffLeavesMissingCellsOutOfTheFrequencies) {
     RecordingReporter reporter;
     const auto r = BootstrapShannon(ViewOf(cells, 4, 1), s, rng, reporter);
     ASSERT_TRUE(r);
-    EXPECT_NEAR(r->mean, c.index, 1e-17L) << c.rmd << " " << c.p << " " << c.mode;
+    EXPECT_TRUE(Close(r->mean, c.index, 1e-17L)) << c.rmd << " " << c.p << " " << c.mode;
     EXPECT_EQ(r->variance, 0.0L);
     EXPECT_EQ(r->empty, 0u);
   }
@@ -392,8 +403,8 @@ TEST(BootstrapShannon, FactorScalesEveryReplicate) {
   s.factor = std::log(2.0L);
   const auto base_e = BootstrapShannon(ViewOf(cells, 12, 30), s, b, reporter);
   ASSERT_TRUE(base2 && base_e);
-  EXPECT_NEAR(base_e->mean, base2->mean * s.factor, 1e-15L);
-  EXPECT_NEAR(base_e->variance, base2->variance * s.factor * s.factor, 1e-15L);
+  EXPECT_TRUE(Close(base_e->mean, base2->mean * s.factor, 1e-15L));
+  EXPECT_TRUE(Close(base_e->variance, base2->variance * s.factor * s.factor, 1e-15L));
 }
 
 TEST(BootstrapShannon, ProgressReportsAndCancels) {
