@@ -148,6 +148,9 @@ uint8_t PackedBands::Code(unsigned i, unsigned l) const {
 // Choosing the kernel.
 
 bool KernelIsaSupported(KernelIsa isa) {
+#if defined(VELK_X86_KERNELS)
+  __builtin_cpu_init();  // callers may run before the constructors that would do it
+#endif
   switch (isa) {
     case KernelIsa::Generic:
       return true;

@@ -274,10 +274,11 @@ struct AgreementCase {
 // Every kernel this processor runs, every coefficient and form, against the cell-by-cell
 // reference: identical bits, and the same number of Nei-Li messages.
 TEST(FastFill, BitIdenticalToCellByCellReference) {
+  // Few loci give many ties and zero denominators; 100 x 1500 spans several row panels and
+  // column tiles.
   const AgreementCase cases[] = {
       {1, 5, 0.4, 0.1},     {9, 3, 0.5, 0.3},   {13, 64, 0.4, 0.05}, {37, 131, 0.4, 0.05},
-      {70, 200, 0.3, 0.25}, {21, 70, 0.5, 0.0}, {40, 9, 0.2, 0.4},  // few loci: many ties and zero
-                                                                    // denominators
+      {70, 200, 0.3, 0.25}, {21, 70, 0.5, 0.0}, {40, 9, 0.2, 0.4},   {100, 1500, 0.4, 0.05},
   };
   uint64_t seed = 20240601;
   for (const AgreementCase& k : cases) {
