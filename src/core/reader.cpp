@@ -13,13 +13,14 @@ namespace velk {
 // ---------------------------------------------------------------------------------------------
 // LineReader
 
-LineReader::LineReader(size_t block_size) : buf_(block_size > 0 ? block_size : 1) {}
+LineReader::LineReader(size_t block_size) : block_size_(block_size > 0 ? block_size : 1) {}
 
 LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::string& path) {
   Close();
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ >= 0) buf_.resize(block_size_);
   pos_ = end_ = 0;
   eof_ = failed_ = false;
   carry_.clear();
@@ -29,6 +30,9 @@ bool LineReader::Open(const std::string& path) {
 void LineReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  std::vector<char>().swap(buf_);
+  std::string().swap(carry_);
+  pos_ = end_ = 0;
 }
 
 bool LineReader::Rewind() {

@@ -52,6 +52,7 @@ class LineReader {
 
   // False when the file cannot be opened (it stays closed).
   bool Open(const std::string& path);
+  // Closes the file and releases the block buffer.
   void Close();
   // Back to the first line.
   bool Rewind();
@@ -66,6 +67,7 @@ class LineReader {
   bool Fill();  // reads the next block; false at the end of the file or on an error
 
   int fd_ = -1;
+  size_t block_size_;
   std::vector<char> buf_;
   size_t pos_ = 0;
   size_t end_ = 0;

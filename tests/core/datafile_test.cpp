@@ -384,5 +384,37 @@ TEST(Examples, TheExampleLoadsWithTheDefaultSettings) {
   ASSERT_GE(p.LocusSetList.size(), 2u);
 }
 
+TEST(Examples, TheDemoRemovesLociWithMuchMissingDataAndSavesIndividualsInRows) {
+  ScratchDir dir;
+  const std::string examples = VELK_EXAMPLES;
+  std::filesystem::copy_file(examples + "/example.txt", "example.txt");
+  std::ifstream script(examples + "/demo.velk", std::ios::binary);
+  ASSERT_TRUE(script.good());
+  Program p;
+  ScriptedUi ui;
+  std::ostringstream err;
+  ASSERT_EQ(RunScript(p, ui, script, err), 0) << err.str() << ::testing::PrintToString(Errors(ui));
+  const uint16_t kept = p.data.LocusCount;
+  EXPECT_LT(kept, 120);
+  EXPECT_GT(kept, 90);
+  for (unsigned l = 1; l <= kept; ++l)
+    EXPECT_LE(p.data.CountInLocus(l, kMissing), 40 * 0.25) << p.data.LocusLabels[l - 1];
+
+  // The saved file has one line per individual, names first, and loads back as the same data.
+  const std::string saved = ReadFile("example_rows.txt");
+  EXPECT_EQ(saved.substr(0, 6), "Locus1") << "a header line of locus names";
+  EXPECT_NE(saved.find("\r\nP1N01 "), std::string::npos);
+  Program q;
+  q.settings = p.settings;
+  ScriptedUi ui2;
+  std::istringstream load("load example_rows.txt\n");
+  ASSERT_EQ(RunScript(q, ui2, load, err), 0) << ::testing::PrintToString(Errors(ui2));
+  DataSet expected = p.data;
+  expected.MatrixSize = static_cast<int32_t>(expected.DataMatrix.size());  // as a load sets it
+  expected.TakeOriginalCopy();
+  EXPECT_TRUE(SameDataSet(q.data, expected));
+  EXPECT_EQ(q.GroupList.size(), 6u);
+}
+
 }  // namespace
 }  // namespace velk
