@@ -55,7 +55,8 @@ SimilarityMatrix Make(int kind, uint16_t n) {
     for (uint16_t j = 1; j < i; ++j) {
       int c11 = 0, c10 = 0, c01 = 0;
       for (int w = 0; w < words; ++w) {
-        const size_t a = static_cast<size_t>(i - 1) * words + w, b = static_cast<size_t>(j - 1) * words + w;
+        const size_t a = static_cast<size_t>(i - 1) * words + w,
+                     b = static_cast<size_t>(j - 1) * words + w;
         const uint64_t both = seen[a] & seen[b];
         c11 += std::popcount(present[a] & present[b] & both);
         c10 += std::popcount(present[a] & ~present[b] & both);

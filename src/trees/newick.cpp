@@ -227,8 +227,7 @@ std::vector<str20> LeafLabels(std::string_view tree, TreeForm form) {
   return labels;
 }
 
-void ForEachTreeCluster(std::string_view tree,
-                        const std::function<void(std::string_view)>& take) {
+void ForEachTreeCluster(std::string_view tree, const std::function<void(std::string_view)>& take) {
   std::string s = WithoutLengths(WithoutBlanks(tree));
   if (!s.empty() && s.back() == ';') s.pop_back();
   if (!s.empty() && s.front() == ';') s.erase(0, 1);

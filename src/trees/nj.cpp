@@ -55,8 +55,7 @@ bool TDistCluster::FindPair(uint32_t& a, uint32_t& b) const {
   return found;
 }
 
-void TDistCluster::BranchLengths(uint32_t a, uint32_t b, long double& la,
-                                 long double& lb) const {
+void TDistCluster::BranchLengths(uint32_t a, uint32_t b, long double& la, long double& lb) const {
   const long double d = Dist(a, b);
   if (m_ == 2) {
     la = lb = d / 2;
@@ -68,8 +67,7 @@ void TDistCluster::BranchLengths(uint32_t a, uint32_t b, long double& la,
   lb = (factor * d + divergences_[b] - divergences_[a]) / divisor;
 }
 
-bool TDistCluster::JoinOTU(uint32_t id, long double length, uint16_t parent,
-                           Reporter& reporter) {
+bool TDistCluster::JoinOTU(uint32_t id, long double length, uint16_t parent, Reporter& reporter) {
   if (id <= n) {
     nodes.Add(LeafLabel(labels, id), length, parent, 0);
     return true;

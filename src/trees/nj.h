@@ -55,10 +55,10 @@ class TDistCluster {
   void Reduce(uint32_t a, uint32_t b);
   void LastNode();
 
-  uint8_t first_step_ = 0;                // 2 before the first step: `current` is the input
-  std::vector<long double> current_;      // the current matrix once the first step is done
+  uint8_t first_step_ = 0;            // 2 before the first step: `current` is the input
+  std::vector<long double> current_;  // the current matrix once the first step is done
   std::vector<std::pair<uint32_t, uint32_t>> entry_ids_;  // row and column identifiers
-  std::vector<long double> divergences_;  // r_i, i from 1
+  std::vector<long double> divergences_;                  // r_i, i from 1
   uint32_t m_ = 0;
   int32_t entries_ = 0;
   int32_t id_counter_ = 0;

@@ -20,11 +20,11 @@ inline constexpr const char* kJoinedNodeLabel = "Internal";
 inline constexpr const char* kRootLabel = "last node";
 
 struct TreeNode {
-  uint16_t number = 0;    // position in its table, from 1
-  str20 label;            // a leaf's name, or one of the internal labels above
+  uint16_t number = 0;     // position in its table, from 1
+  str20 label;             // a leaf's name, or one of the internal labels above
   long double length = 0;  // branch from this node up to its parent
-  uint16_t parent = 0;    // 0: the root, or a node not yet joined
-  uint16_t children = 0;  // 0: a leaf
+  uint16_t parent = 0;     // 0: the root, or a node not yet joined
+  uint16_t children = 0;   // 0: a leaf
 };
 
 class NodeTable {

@@ -14,8 +14,7 @@
 namespace velk {
 
 std::string TooManyForTreeMessage() {
-  return "Too many individuals for a tree (at most " + std::to_string(kMaxTreeIndividuals) +
-         ").";
+  return "Too many individuals for a tree (at most " + std::to_string(kMaxTreeIndividuals) + ").";
 }
 
 str20 LeafLabel(const LabelList& labels, unsigned i) {
@@ -130,15 +129,15 @@ class Clustering {
   const LabelList* labels_ = nullptr;
   Reporter* reporter_ = nullptr;
 
-  std::vector<size_t> row_;          // slot -> index of its row start in the triangle
-  std::vector<uint32_t> id_;         // slot -> cluster identifier
-  std::vector<uint8_t> active_;      // slot -> still a current cluster
-  std::vector<uint32_t> nn_;         // slot -> slot of its row's nearest cluster (0: none)
-  std::vector<long double> mind_;    // slot -> row minimum (lower bound when stale)
-  std::vector<uint32_t> order_;      // active slots in identifier order
-  std::vector<uint32_t> pos_;        // slot -> index in order_
-  std::vector<uint8_t> in_set_;      // slot -> member of the merge set being built
-  std::vector<long double> sum_;     // slot -> distance sum to the merge set's members
+  std::vector<size_t> row_;            // slot -> index of its row start in the triangle
+  std::vector<uint32_t> id_;           // slot -> cluster identifier
+  std::vector<uint8_t> active_;        // slot -> still a current cluster
+  std::vector<uint32_t> nn_;           // slot -> slot of its row's nearest cluster (0: none)
+  std::vector<long double> mind_;      // slot -> row minimum (lower bound when stale)
+  std::vector<uint32_t> order_;        // active slots in identifier order
+  std::vector<uint32_t> pos_;          // slot -> index in order_
+  std::vector<uint8_t> in_set_;        // slot -> member of the merge set being built
+  std::vector<long double> sum_;       // slot -> distance sum to the merge set's members
   std::vector<uint16_t> first_child_;  // node -> its child with the lowest number
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
@@ -425,14 +424,13 @@ bool RunUPGMA(const SimilarityMatrix& matrix, bool similarities, NodeTable& node
   return own.impl_->clustering.Run(matrix, similarities, nodes, n, labels, reporter);
 }
 
-bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n,
-           const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
+bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,
+           Reporter& reporter, UPGMAWorkspace* workspace) {
   return RunUPGMA(distances, false, nodes, n, labels, reporter, workspace);
 }
 
 bool UPGMAOfSimilarities(const SimilarityMatrix& similarities, NodeTable& nodes, uint16_t n,
-                         const LabelList& labels, Reporter& reporter,
-                         UPGMAWorkspace* workspace) {
+                         const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
   return RunUPGMA(similarities, true, nodes, n, labels, reporter, workspace);
 }
 

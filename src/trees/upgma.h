@@ -55,8 +55,8 @@ class UPGMAWorkspace {
 // Cost: one working triangle plus O(n); time typically O(n^2). Rows cache their nearest earlier
 // cluster; a cache is refreshed only when its neighbour was merged and the row reaches the top
 // of the queue, so the cubic worst case of refreshing every row at every step is rare.
-bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n,
-           const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
+bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,
+           Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
 
 // The same for a matrix of similarities s, clustered as the distances 1 - s (computed into the
 // working triangle, so no second matrix is made).

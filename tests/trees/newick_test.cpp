@@ -54,7 +54,7 @@ TEST(NewickText, TableWithoutRootGivesNoText) {
 
 TEST(NewickText, RefusesLabelsThatWouldChangeTheTree) {
   for (const std::string& bad : std::vector<std::string>{"A(1)", "A)", "A,B", "A:1", "A;", "<A>",
-                                                          "A<", "B>", "A\rB", "A\nB", "A\0B"s, ""}) {
+                                                         "A<", "B>", "A\rB", "A\nB", "A\0B"s, ""}) {
     SCOPED_TRACE(bad);
     NodeTable t = SmallTree();
     t[2].label = bad;
@@ -116,8 +116,7 @@ TEST(TreeLines, AppendTreeLineWritesTextNulCrLf) {
   ScratchDir dir;
   AppendTreeLine("(P:0.250000000, Q:0.250000000)StdDice;", "t.ph", false);
   AppendTreeLine("(A,B)x;", "t.ph", false);
-  EXPECT_EQ(ReadFile("t.ph"),
-            "(P:0.250000000, Q:0.250000000)StdDice;\0\r\n(A,B)x;\0\r\n"s);
+  EXPECT_EQ(ReadFile("t.ph"), "(P:0.250000000, Q:0.250000000)StdDice;\0\r\n(A,B)x;\0\r\n"s);
   AppendTreeLine("(C,D)y;", "t.ph", true);
   EXPECT_EQ(ReadFile("t.ph"), "(C,D)y;\0\r\n"s);
   // A text carrying its own NUL ends there.

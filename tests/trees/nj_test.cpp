@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tree_test_support.h"
 #include "trees/newick.h"
 #include "trees/upgma.h"
-#include "tree_test_support.h"
 
 namespace velk {
 namespace {
@@ -48,8 +48,7 @@ void ExpectWellFormed(const NodeTable& t) {
 }
 
 TEST(NeighbourJoining, FourLeavesJoinTheFirstTiedPairFirst) {
-  const SimilarityMatrix d =
-      Triangle({{0}, {0.1L, 0}, {0.5L, 0.5L, 0}, {0.5L, 0.5L, 0.1L, 0}});
+  const SimilarityMatrix d = Triangle({{0}, {0.1L, 0}, {0.5L, 0.5L, 0}, {0.5L, 0.5L, 0.1L, 0}});
   TDistCluster nj;
   RecordingReporter rep;
   ASSERT_TRUE(RunNJ(d, {"A", "B", "C", "D"}, nj, rep));
@@ -64,8 +63,9 @@ TEST(NeighbourJoining, FourLeavesJoinTheFirstTiedPairFirst) {
   }
   EXPECT_EQ(nj.node_count, 7);
   const auto text = NewickText(nj.nodes, "NJ", rep);
-  EXPECT_EQ(text, "((D:0.050000000, C:0.050000000):0.200000000, "
-                  "(B:0.050000000, A:0.050000000):0.200000000)NJ;");
+  EXPECT_EQ(text,
+            "((D:0.050000000, C:0.050000000):0.200000000, "
+            "(B:0.050000000, A:0.050000000):0.200000000)NJ;");
   EXPECT_TRUE(rep.errors.empty());
 }
 
@@ -125,8 +125,7 @@ TEST(NeighbourJoining, RecoversAnAdditiveTree) {
     ASSERT_EQ(leaf.size(), n);
     for (unsigned i = 1; i <= n; ++i) {
       for (unsigned j = 1; j < i; ++j) {
-        const long double got =
-            PathLength(nj.nodes, leaf[labels[i - 1]], leaf[labels[j - 1]]);
+        const long double got = PathLength(nj.nodes, leaf[labels[i - 1]], leaf[labels[j - 1]]);
         EXPECT_NEAR(static_cast<double>(got), static_cast<double>(d.At(i, j)), 1e-12)
             << i << "," << j;
       }

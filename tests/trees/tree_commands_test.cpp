@@ -96,7 +96,10 @@ TEST(UPGMACommand, RefusesAndWritesNothing) {
     std::string message;  // empty: only check that an error box was shown
   };
   const std::vector<Case> cases = {
-      {"no matrix", [](Program& p) { SetData(p, {"10", "11"}); },
+      {"no matrix",
+       [](Program& p) {
+         SetData(p, {"10", "11"});
+       },
        "Need to perform Jaccard calculation first."},
       {"matrix of another data set",
        [](Program& p) {

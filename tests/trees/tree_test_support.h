@@ -50,9 +50,9 @@ inline ::testing::AssertionResult SameTables(const NodeTable& a, const NodeTable
         x.parent != y.parent || x.children != y.children) {
       return ::testing::AssertionFailure()
              << "node " << k << " differs: (" << x.number << ", " << x.label << ", "
-             << static_cast<double>(x.length) << ", " << x.parent << ", " << x.children
-             << ") and (" << y.number << ", " << y.label << ", "
-             << static_cast<double>(y.length) << ", " << y.parent << ", " << y.children << ")";
+             << static_cast<double>(x.length) << ", " << x.parent << ", " << x.children << ") and ("
+             << y.number << ", " << y.label << ", " << static_cast<double>(y.length) << ", "
+             << y.parent << ", " << y.children << ")";
     }
   }
   return ::testing::AssertionSuccess();

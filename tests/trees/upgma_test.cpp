@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "trees/newick.h"
 #include "tree_test_support.h"
+#include "trees/newick.h"
 #include "upgma_reference.h"
 
 namespace velk {
@@ -81,16 +81,13 @@ TEST(UPGMA, ThreeWayTieJoinsInOneStepInMergeSetOrder) {
   const SimilarityMatrix d = Triangle({{0}, {0.2L, 0}, {0.8L, 0.2L, 0}});
   const NodeTable t = ClusterBoth(d, {"I1", "I2", "I3"});
   // Merge set 2, 1, 3: pair (2,1) first, then 3 linked through 2.
-  ExpectNodes(t, {{"I2", 0.2L, 4, 0},
-                  {"I1", 0.2L, 4, 0},
-                  {"I3", 0.2L, 4, 0},
-                  {"last node", 0, 0, 3}});
+  ExpectNodes(t,
+              {{"I2", 0.2L, 4, 0}, {"I1", 0.2L, 4, 0}, {"I3", 0.2L, 4, 0}, {"last node", 0, 0, 3}});
 }
 
 TEST(UPGMA, DisjointTiedPairsJoinInStorageOrder) {
   // d(1,4) = d(2,3) = 0.1: pair (3,2) lies in row 3, before (4,1) in row 4.
-  const SimilarityMatrix d =
-      Triangle({{0}, {0.5L, 0}, {0.5L, 0.1L, 0}, {0.1L, 0.5L, 0.5L, 0}});
+  const SimilarityMatrix d = Triangle({{0}, {0.5L, 0}, {0.5L, 0.1L, 0}, {0.1L, 0.5L, 0.5L, 0}});
   const NodeTable t = ClusterBoth(d, {"A", "B", "C", "D"});
   ExpectNodes(t, {{"C", 0.05L, 3, 0},
                   {"B", 0.05L, 3, 0},
@@ -110,11 +107,8 @@ TEST(UPGMA, DisjointTiedPairsJoinInStorageOrder) {
 TEST(UPGMA, MergedClusterDistanceIsThePlainMeanOverItsClusters) {
   // 1, 2, 3 join first (all at 0.1) into X; X joins 4 at 0.3; then the distance to 5 is
   // (d(X,5) + d(4,5)) / 2 = (0.9 + 0.5) / 2 = 0.7, not the size-weighted (3 * 0.9 + 0.5) / 4.
-  const SimilarityMatrix d = Triangle({{0},
-                                       {0.1L, 0},
-                                       {0.1L, 0.1L, 0},
-                                       {0.3L, 0.3L, 0.3L, 0},
-                                       {0.8L, 0.9L, 1.0L, 0.5L, 0}});
+  const SimilarityMatrix d = Triangle(
+      {{0}, {0.1L, 0}, {0.1L, 0.1L, 0}, {0.3L, 0.3L, 0.3L, 0}, {0.8L, 0.9L, 1.0L, 0.5L, 0}});
   const NodeTable t = ClusterBoth(d, {"A", "B", "C", "D", "E"});
   ASSERT_EQ(t.Count(), 8u);
   EXPECT_EQ(t[7].label, "E");
@@ -125,8 +119,7 @@ TEST(UPGMA, MergedClusterDistanceIsThePlainMeanOverItsClusters) {
 }
 
 TEST(UPGMA, ChainOfTiesCanGiveANegativeLength) {
-  const SimilarityMatrix d =
-      Triangle({{0}, {0.2L, 0}, {1.0L, 0.2L, 0}, {0.3L, 0.3L, 0.3L, 0}});
+  const SimilarityMatrix d = Triangle({{0}, {0.2L, 0}, {1.0L, 0.2L, 0}, {0.3L, 0.3L, 0.3L, 0}});
   const NodeTable t = ClusterBoth(d, {"A", "B", "C", "D"});
   ASSERT_EQ(t.Count(), 6u);
   EXPECT_EQ(t[4].label, "Internal");
@@ -140,7 +133,8 @@ TEST(UPGMA, ChainOfTiesCanGiveANegativeLength) {
 TEST(UPGMA, DiagonalEntriesNeverTakePart) {
   const SimilarityMatrix zero = Triangle({{0}, {0.4L, 0}, {0.6L, 0.2L, 0}, {0.9L, 0.7L, 0.5L, 0}});
   SimilarityMatrix odd = zero;
-  const long double diagonals[] = {0.01L, -3.0L, 0.0L, std::numeric_limits<long double>::quiet_NaN()};
+  const long double diagonals[] = {0.01L, -3.0L, 0.0L,
+                                   std::numeric_limits<long double>::quiet_NaN()};
   for (unsigned i = 1; i <= 4; ++i) odd.At(i, i) = diagonals[i - 1];
   const LabelList labels = {"A", "B", "C", "D"};
   EXPECT_TRUE(SameTables(ClusterBoth(zero, labels), ClusterBoth(odd, labels)));
@@ -188,6 +182,14 @@ TEST(UPGMA, RefusesTooFewIndividuals) {
   EXPECT_TRUE(t.Empty());
 }
 
+TEST(UPGMA, RefusesMoreIndividualsThanNodeNumbersHold) {
+  RecordingReporter rep;
+  NodeTable t;
+  EXPECT_FALSE(UPGMA(SimilarityMatrix(), t, kMaxTreeIndividuals + 1, {}, rep));
+  EXPECT_EQ(rep.errors, std::vector<std::string>{TooManyForTreeMessage()});
+  EXPECT_EQ(TooManyForTreeMessage(), "Too many individuals for a tree (at most 21845).");
+}
+
 // Random matrices. grid > 0 puts every distance on multiples of 1/grid, where ties and chains
 // of ties abound; special mixes in NaN, values from 1000 up, negative values and odd diagonals.
 SimilarityMatrix RandomMatrix(std::mt19937_64& rng, uint16_t n, int grid, bool special) {
@@ -202,11 +204,16 @@ SimilarityMatrix RandomMatrix(std::mt19937_64& rng, uint16_t n, int grid, bool s
       if (i == j) v = 0;
       if (special) {
         const int p = pick(rng);
-        if (p < 3) v = std::numeric_limits<long double>::quiet_NaN();
-        else if (p < 5) v = 1000 + p;
-        else if (p < 7) v = -v;
-        else if (p < 8) v = std::numeric_limits<long double>::infinity();
-        else if (i == j && p < 50) v = static_cast<long double>(uniform(rng)) - 0.5L;
+        if (p < 3)
+          v = std::numeric_limits<long double>::quiet_NaN();
+        else if (p < 5)
+          v = 1000 + p;
+        else if (p < 7)
+          v = -v;
+        else if (p < 8)
+          v = std::numeric_limits<long double>::infinity();
+        else if (i == j && p < 50)
+          v = static_cast<long double>(uniform(rng)) - 0.5L;
       }
       d.At(i, j) = v;
     }
@@ -236,32 +243,30 @@ TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
     const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
     std::mt19937_64 rng(seed);
     const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
-    SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed) + " n " +
-                 std::to_string(n));
+    SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed) + " n " + std::to_string(n));
     const SimilarityMatrix d = RandomMatrix(rng, n, c.grid, c.special);
     ClusterBoth(d, Labels(n));
     if (::testing::Test::HasFailure()) return;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, FastMatchesPlain,
-    ::testing::Values(RandomCase{"uniform", 0, false, 300, 40},
-                      RandomCase{"grid of 2", 2, false, 300, 40},
-                      RandomCase{"grid of 4", 4, false, 300, 40},
-                      RandomCase{"grid of 10", 10, false, 300, 60},
-                      RandomCase{"grid of 50", 50, false, 200, 80},
-                      RandomCase{"special uniform", 0, true, 300, 30},
-                      RandomCase{"special grid", 4, true, 300, 30},
-                      RandomCase{"large uniform", 0, false, 2, 300},
-                      RandomCase{"large grid", 8, false, 2, 300},
-                      RandomCase{"large fine grid", 100, false, 2, 300}),
-    [](const auto& info) {
-      std::string s = info.param.name;
-      for (char& ch : s)
-        if (ch == ' ') ch = '_';
-      return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Inputs, FastMatchesPlain,
+                         ::testing::Values(RandomCase{"uniform", 0, false, 300, 40},
+                                           RandomCase{"grid of 2", 2, false, 300, 40},
+                                           RandomCase{"grid of 4", 4, false, 300, 40},
+                                           RandomCase{"grid of 10", 10, false, 300, 60},
+                                           RandomCase{"grid of 50", 50, false, 200, 80},
+                                           RandomCase{"special uniform", 0, true, 300, 30},
+                                           RandomCase{"special grid", 4, true, 300, 30},
+                                           RandomCase{"large uniform", 0, false, 2, 300},
+                                           RandomCase{"large grid", 8, false, 2, 300},
+                                           RandomCase{"large fine grid", 100, false, 2, 300}),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           for (char& ch : s)
+                             if (ch == ' ') ch = '_';
+                           return s;
+                         });
 
 TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
   UPGMAWorkspace workspace;

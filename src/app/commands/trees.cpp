@@ -45,10 +45,9 @@ void UPGMA1Click(Program& p, Ui& ui) {
   // clustering makes its own working copy, so no second matrix is made here.
   UiReporter reporter(ui);
   NodeTable nodes(2 * static_cast<size_t>(n));
-  const bool built =
-      p.settings.SimilarityCoefficient == kNeiLi
-          ? UPGMA(*s, nodes, n, p.data.IndivLabels, reporter)
-          : UPGMAOfSimilarities(*s, nodes, n, p.data.IndivLabels, reporter);
+  const bool built = p.settings.SimilarityCoefficient == kNeiLi
+                         ? UPGMA(*s, nodes, n, p.data.IndivLabels, reporter)
+                         : UPGMAOfSimilarities(*s, nodes, n, p.data.IndivLabels, reporter);
   if (!built) return;
   const std::optional<std::string> text = NewickText(nodes, p.MatrixLabel, reporter);
   if (!text) return;
