@@ -6,6 +6,7 @@
 // above the resident set before it. Both are given in MB and as a multiple of the matrix
 // (25 MB). The data set keeps the matrix and its original copy, so 2x is the floor of any reader.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <new>
 #include <random>
 #include <string>
@@ -61,7 +61,9 @@ constexpr size_t kSide = 5000;
 constexpr double kMatrixBytes = double(kSide) * kSide;
 
 struct NullReporter : Reporter {
-  void Error(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+  void Error(const std::string& text) override {
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+  }
   Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
 };
 
@@ -161,8 +163,7 @@ void RunLoad(benchmark::State& state, const std::string& path, const FileFormat&
   state.counters["heap_x_matrix"] = heap_peak / kMatrixBytes;
   state.counters["rss_MB"] = rss_peak / 1e6;
   state.counters["rss_x_matrix"] = rss_peak / kMatrixBytes;
-  state.SetBytesProcessed(int64_t(state.iterations()) *
-                          int64_t(std::filesystem::file_size(path)));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
 }
 
 FileFormat RowsFormat() {

@@ -300,13 +300,13 @@ void WriteLocusSetsBlock(const std::string& file_name, bool rewrite,
                    reporter);
 }
 
-void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList,
-                     const DataSet& data, uint16_t& ManagerGroup, Reporter& reporter) {
+void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList, const DataSet& data,
+                     uint16_t& ManagerGroup, Reporter& reporter) {
   const BlockKind block{kGroupsHeader, "Cannot read [Groups] block(1)",
                         "Cannot read [Groups] block(2)", 1};
   ReadBlock(
-      file_name, GroupList, block,
-      [&] { BuildAllData(GroupList, data, ManagerGroup, reporter); }, reporter);
+      file_name, GroupList, block, [&] { BuildAllData(GroupList, data, ManagerGroup, reporter); },
+      reporter);
 }
 
 void ReadLocusSetsBlock(const std::string& file_name, TDynFilterArray& LocusSetList,

@@ -15,9 +15,9 @@
 namespace velk {
 
 struct dsfilterrec {
-  std::string Name;    // a group: its path below AllData ("AllData/Pop1/North"); a locus set: a name
-  AStr20 Members;      // individual names (group) or locus names (locus set), in the order given
-  uint8_t Kind = 0;    // groups: the t-test tick, 1 when made; locus sets: 0
+  std::string Name;  // a group: its path below AllData ("AllData/Pop1/North"); a locus set: a name
+  AStr20 Members;    // individual names (group) or locus names (locus set), in the order given
+  uint8_t Kind = 0;  // groups: the t-test tick, 1 when made; locus sets: 0
   uint16_t MemberCount = 0;
 };
 
@@ -78,8 +78,8 @@ void WriteLocusSetsBlock(const std::string& file_name, bool rewrite,
 // list is unchanged when the file has no header line or the header is its last line. Reading
 // errors show "Cannot read [Groups] block(1)" or "(2)" and keep the entries read before the
 // faulty line. A file that cannot be opened or read throws IoError.
-void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList,
-                     const DataSet& data, uint16_t& ManagerGroup, Reporter& reporter);
+void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList, const DataSet& data,
+                     uint16_t& ManagerGroup, Reporter& reporter);
 void ReadLocusSetsBlock(const std::string& file_name, TDynFilterArray& LocusSetList,
                         const DataSet& data, uint16_t& CurrentLocusSet, Reporter& reporter);
 

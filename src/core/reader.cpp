@@ -314,7 +314,8 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
     }
   }
   if (in.failed()) return Fail("Input file error", kKept);
-  if (rows == 0) return Fail("The data block holds no " + std::string(Dimension(false)) + ".", kKept);
+  if (rows == 0)
+    return Fail("The data block holds no " + std::string(Dimension(false)) + ".", kKept);
 
   // Between the passes: the previous data set goes before the new matrix is made.
   d.ReleaseDataSet();

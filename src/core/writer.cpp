@@ -31,9 +31,8 @@ bool WriteDataFile(std::ostream& out, const DataSet& d, const FileFormat& f, Rep
   std::array<std::string, 256> symbol;
   symbol[kPresent] = std::string(1, f.PresenceSymbol);
   symbol[kAbsent] = std::string(1, f.AbsenceSymbol);
-  symbol[kMissing] = f.DelimitedData && f.AmbiguityNegative
-                         ? std::string("-") + f.AmbiguitySymbol
-                         : std::string(1, f.AmbiguitySymbol);
+  symbol[kMissing] = f.DelimitedData && f.AmbiguityNegative ? std::string("-") + f.AmbiguitySymbol
+                                                            : std::string(1, f.AmbiguitySymbol);
   if (f.DelimitedData)
     for (uint8_t c : {kPresent, kAbsent, kMissing}) symbol[c] += ' ';
 

@@ -70,8 +70,8 @@ TEST(Load, IndividualsInRowsThroughTheDialogFields) {
   WriteFile("rows.txt", "Ind1 1 0\nInd2 0 1\nInd3 ? 1\n*\n");
   Program p;
   ScriptedUi ui;
-  EXPECT_EQ(Script(p, ui, "fields RadioGroup1=rows CheckBox1=true CheckBox2=false\nload rows.txt\n"),
-            0);
+  EXPECT_EQ(
+      Script(p, ui, "fields RadioGroup1=rows CheckBox1=true CheckBox2=false\nload rows.txt\n"), 0);
   EXPECT_FALSE(p.settings.IndivInColumns);
   EXPECT_EQ(p.data.DataMatrix, (std::vector<uint8_t>{1, 0, 9, 0, 1, 1}));
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"Ind1", "Ind2", "Ind3"}));

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "core_test_util.h"
-#include "util/errors.h"
 #include "test_support.h"
+#include "util/errors.h"
 
 namespace velk {
 namespace {
@@ -52,8 +52,8 @@ TEST(Groups, BuildAllDataWithLabelsThatDoNotFit) {
   EXPECT_EQ(list[0].MemberCount, 0);
   EXPECT_EQ(list[0].Kind, 0);
   EXPECT_EQ(manager, 4);
-  EXPECT_EQ(r.errors,
-            std::vector<std::string>{"Serious data inconsistency error: Indiv labels do not match data"});
+  EXPECT_EQ(r.errors, std::vector<std::string>{
+                          "Serious data inconsistency error: Indiv labels do not match data"});
 }
 
 TEST(Groups, BuildAllLoci) {
@@ -261,11 +261,10 @@ TEST(GroupBlocks, MemberSplitting) {
     AStr20 members;
   };
   const std::vector<Case> cases = {
-      {"G=x,,y;", {"x", ""}},          // an empty member ends the list
-      {"G=,x;", {""}},                 // so does a comma at the start
-      {"G=a,b,;", {"a", "b,"}},        // a final comma stays with the last member
-      {"G=a;", {"a"}},
-      {"G=abcdefghijklmnopqrstuvwxy;", {"abcdefghijklmnopqrst"}},
+      {"G=x,,y;", {"x", ""}},    // an empty member ends the list
+      {"G=,x;", {""}},           // so does a comma at the start
+      {"G=a,b,;", {"a", "b,"}},  // a final comma stays with the last member
+      {"G=a;", {"a"}},          {"G=abcdefghijklmnopqrstuvwxy;", {"abcdefghijklmnopqrst"}},
   };
   for (const auto& c : cases) {
     const ReadOutcome o = ReadBlocks(std::string("[Groups]\n") + c.line + "\n*\n");
@@ -298,7 +297,8 @@ TEST(GroupBlocks, ReadingErrorsKeepTheEntriesBefore) {
   const std::vector<Case> cases = {
       {"block without its * line before the next block",
        "[Groups]\nA=x;\nB=y,z;\n[LocusSets]\nS=Locus1;\n*\n",
-       {"Cannot read [Groups] block(1)"}, 3},
+       {"Cannot read [Groups] block(1)"},
+       3},
       {"blank line", "[Groups]\nA=x;\n\nB=y;\n*\n", {"Cannot read [Groups] block(1)"}, 2},
       {"line without =", "[Groups]\nA x;\n*\n", {"Cannot read [Groups] block(1)"}, 1},
       {"nothing before =", "[Groups]\n=x;\n*\n", {"Cannot read [Groups] block(1)"}, 1},

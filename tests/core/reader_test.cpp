@@ -313,7 +313,8 @@ TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
   DataSet d = MakeDataSet({"1"});
   const DataSet before = d;
   Outcome o = Read(header + "\n", {}, d);
-  EXPECT_EQ(o.errors, std::vector<std::string>{"The data block holds more than 65535 individuals."});
+  EXPECT_EQ(o.errors,
+            std::vector<std::string>{"The data block holds more than 65535 individuals."});
   EXPECT_TRUE(SameDataSet(d, before));
 
   // Exactly 65535 rows load; one more is refused.
@@ -341,10 +342,12 @@ TEST(ReadDataFile, ALineOfTenMegabytes) {
   names.reserve(10 << 20);
   while (names.size() < (10u << 20)) names += "n ";
   o = Read(names + "\n", {}, d, 4096);
-  EXPECT_EQ(o.errors, std::vector<std::string>{"The data block holds more than 65535 individuals."});
+  EXPECT_EQ(o.errors,
+            std::vector<std::string>{"The data block holds more than 65535 individuals."});
   // An undelimited data line of 10 M cells.
   o = Read(huge + "\n", Undelimited(false, false), d, 4096);
-  EXPECT_EQ(o.errors, std::vector<std::string>{"The data block holds more than 65535 individuals."});
+  EXPECT_EQ(o.errors,
+            std::vector<std::string>{"The data block holds more than 65535 individuals."});
   // A 10 MB remark around a small data block.
   o = Read("{" + huge + "}A B\n1 0 {" + huge + "\n", {}, d, 4096);
   ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
@@ -402,20 +405,36 @@ RandomFile MakeRandomFile(std::mt19937& rng) {
   auto gap = [&] { return std::string(1 + rng() % 2, rng() % 4 ? ' ' : '\t'); };
   auto noise = [&](std::string& line) {
     switch (rng() % 12) {
-      case 0: line += gap() + f.OpenRemarkSymbol + "remark" + f.CloseRemarkSymbol; break;
-      case 1: line += gap() + f.OpenRemarkSymbol + "unclosed 1 0"; break;
-      case 2: line = f.OpenRemarkSymbol + std::string("x") + f.CloseRemarkSymbol + line; break;
-      case 3: line += gap(); break;
-      default: break;
+      case 0:
+        line += gap() + f.OpenRemarkSymbol + "remark" + f.CloseRemarkSymbol;
+        break;
+      case 1:
+        line += gap() + f.OpenRemarkSymbol + "unclosed 1 0";
+        break;
+      case 2:
+        line = f.OpenRemarkSymbol + std::string("x") + f.CloseRemarkSymbol + line;
+        break;
+      case 3:
+        line += gap();
+        break;
+      default:
+        break;
     }
   };
   std::vector<std::string> lines;
   auto filler = [&] {
     switch (rng() % 8) {
-      case 0: lines.push_back(""); break;
-      case 1: lines.push_back(" \t "); break;
-      case 2: lines.push_back(std::string(1, f.OpenRemarkSymbol) + "note" + f.CloseRemarkSymbol); break;
-      default: break;
+      case 0:
+        lines.push_back("");
+        break;
+      case 1:
+        lines.push_back(" \t ");
+        break;
+      case 2:
+        lines.push_back(std::string(1, f.OpenRemarkSymbol) + "note" + f.CloseRemarkSymbol);
+        break;
+      default:
+        break;
     }
   };
   filler();
@@ -441,7 +460,8 @@ RandomFile MakeRandomFile(std::mt19937& rng) {
     lines.push_back(line);
   }
   if (rng() % 3) {
-    lines.push_back(rng() % 4 ? std::string(1, f.EndOfDataSymbol) : "1 0 " + std::string(1, f.EndOfDataSymbol));
+    lines.push_back(rng() % 4 ? std::string(1, f.EndOfDataSymbol)
+                              : "1 0 " + std::string(1, f.EndOfDataSymbol));
     if (rng() % 2) lines.push_back("[Groups]");
     if (rng() % 2) lines.push_back("junk after the end");
   }
@@ -510,7 +530,8 @@ TEST(LineReader, SplitsLikeGetlineAtEveryBlockSize) {
 
 TEST(LineReader, AtEndAfterTheLastLine) {
   ScratchDir dir;
-  for (const std::string& text : {std::string("x\ny"), std::string("x\ny\n"), std::string("x\ny\r\n")}) {
+  for (const std::string& text :
+       {std::string("x\ny"), std::string("x\ny\n"), std::string("x\ny\r\n")}) {
     WriteFile("f.txt", text);
     LineReader reader(2);
     ASSERT_TRUE(reader.Open("f.txt"));

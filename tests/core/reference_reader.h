@@ -73,7 +73,9 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
   const bool row_setting = f.IndivInColumns ? f.LocusHeader : f.IndivHeader;
   const std::string col_word = f.IndivInColumns ? "individuals" : "loci";
   const std::string row_word = f.IndivInColumns ? "loci" : "individuals";
-  auto holds_end = [&](const std::string& s) { return s.find(f.EndOfDataSymbol) != std::string::npos; };
+  auto holds_end = [&](const std::string& s) {
+    return s.find(f.EndOfDataSymbol) != std::string::npos;
+  };
 
   // Pass 1.
   size_t k = 0;
@@ -108,9 +110,9 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
     const std::vector<std::string> t = Tokens(s);
     if (f.DelimitedData) {
       if (t.size() != (row_setting ? C + 1 : C))
-        return fail(row_setting ? "Cannot interpret data block(1a)"
-                                : "Cannot interpret data block(2a)",
-                    kKept);
+        return fail(
+            row_setting ? "Cannot interpret data block(1a)" : "Cannot interpret data block(2a)",
+            kKept);
     } else if (row_setting) {
       if (t.size() != 2 || t[1].size() != C) return fail("Cannot interpret data block(1)", kKept);
     } else {
@@ -175,7 +177,8 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
   d.MatrixSize = static_cast<int32_t>(C * R);
   if (!f.LocusHeader) {
     d.LocusLabels.clear();
-    for (unsigned l = 1; l <= d.LocusCount; ++l) d.LocusLabels.push_back("Locus" + std::to_string(l));
+    for (unsigned l = 1; l <= d.LocusCount; ++l)
+      d.LocusLabels.push_back("Locus" + std::to_string(l));
   }
   if (!f.IndivHeader) {
     d.IndivLabels.clear();

@@ -99,7 +99,8 @@ TEST(WriteDataFile, AnInvalidCodeStopsWithTheMessageOfItsOrientation) {
   std::ostringstream out;
   RecordingReporter r;
   EXPECT_FALSE(WriteDataFile(out, d, {}, r));
-  EXPECT_EQ(r.errors, std::vector<std::string>{"Data Error. Could not complete saving of data file"});
+  EXPECT_EQ(r.errors,
+            std::vector<std::string>{"Data Error. Could not complete saving of data file"});
   EXPECT_EQ(out.str(), "Ind1 Ind2 Ind3 \r\n1 0 ? \r\n0 ") << "what was written so far";
 
   std::ostringstream out2;
@@ -121,7 +122,8 @@ TEST(WriteDataFile, RoundTripsThroughTheReaderInEveryForm) {
     for (auto& row : rows)
       for (auto& c : row) c = "10?"[rng() % 3];
     std::vector<std::string> names, locus_names;
-    for (size_t k = 0; k < n; ++k) names.push_back("I" + std::to_string(rng() % 1000) + "_" + std::to_string(k));
+    for (size_t k = 0; k < n; ++k)
+      names.push_back("I" + std::to_string(rng() % 1000) + "_" + std::to_string(k));
     for (size_t k = 0; k < loci; ++k) locus_names.push_back("L" + std::to_string(k));
     const DataSet d = MakeDataSet(rows, names, locus_names);
 

@@ -23,9 +23,9 @@ constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.
 // delimiter and matches nothing a person typed.
 std::string EmptySymbolField(const Settings& s, bool remarks) {
   const std::pair<char, const char*> fields[] = {
-      {s.PresenceSymbol, "Presence"},        {s.AbsenceSymbol, "Absence"},
-      {s.AmbiguitySymbol, "Ambiguity"},      {s.OpenRemarkSymbol, "OpenRemark"},
-      {s.CloseRemarkSymbol, "CloseRemark"},  {s.EndOfDataSymbol, "EndOfData"},
+      {s.PresenceSymbol, "Presence"},       {s.AbsenceSymbol, "Absence"},
+      {s.AmbiguitySymbol, "Ambiguity"},     {s.OpenRemarkSymbol, "OpenRemark"},
+      {s.CloseRemarkSymbol, "CloseRemark"}, {s.EndOfDataSymbol, "EndOfData"},
   };
   for (const auto& [symbol, name] : fields) {
     const bool remark_field = name[0] == 'O' || name[0] == 'C';

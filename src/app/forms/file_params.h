@@ -19,13 +19,13 @@ struct TFileParametersDlg : Form {
   bool CheckBox3 = true;       // delimited data
   bool CheckBox4 = true;       // include groups
   // One character each; the person may clear a field.
-  std::string Edit1 = "1";  // presence
-  std::string Edit2 = "0";  // absence
-  std::string Edit3 = "?";  // ambiguity
-  std::string Edit4 = "{";  // open remark
-  std::string Edit5 = "}";  // close remark
-  std::string Edit6 = "*";  // end of data
-  bool CheckBox5 = false;   // ambiguity negative
+  std::string Edit1 = "1";                // presence
+  std::string Edit2 = "0";                // absence
+  std::string Edit3 = "?";                // ambiguity
+  std::string Edit4 = "{";                // open remark
+  std::string Edit5 = "}";                // close remark
+  std::string Edit6 = "*";                // end of data
+  bool CheckBox5 = false;                 // ambiguity negative
   bool AmbiguityNegativeVisible = false;  // only saving offers it
 
   std::string Caption() const override { return "File Parameter Selection"; }
