@@ -110,6 +110,16 @@ void BM_UPGMA_Plain(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
   state.SetLabel(KindName(kind));
+  // The fast clustering must give this very table: same_as_fast 1 says it did.
+  NodeTable fast;
+  UPGMA(d, fast, n, {}, reporter);
+  bool same = fast.Count() == nodes.Count();
+  for (unsigned k = 1; same && k <= fast.Count(); ++k) {
+    const TreeNode &a = fast[k], &b = nodes[k];
+    same = a.label == b.label && a.length == b.length && a.parent == b.parent &&
+           a.children == b.children;
+  }
+  state.counters["same_as_fast"] = same ? 1 : 0;
 }
 
 BENCHMARK(BM_UPGMA_Fast)

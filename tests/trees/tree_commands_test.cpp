@@ -171,6 +171,22 @@ TEST(UPGMACommand, LargeMatrixGivesALineWithEveryLeaf) {
   EXPECT_EQ(LeafLabels(trees[0], TreeForm::Plain).size(), n);
 }
 
+TEST(UPGMACommand, AfterStandardSimilarityInAScript) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  // Jaccard: A-B 2/3, A-C 0, B-C 1/4; distances 1/3, 1, 3/4.
+  SetData(p, {"1100", "1110", "0011"});
+  p.data.IndivLabels = {"A", "B", "C"};
+  std::istringstream script(
+      "run Analysis > Standard Similarity\n"
+      "run Trees > UPGMA (multifurcating)\n");
+  std::ostringstream err;
+  EXPECT_EQ(RunScript(p, ui, script, err), 0) << err.str();
+  EXPECT_EQ(ReadFile("outtree.ph"),
+            "(C:0.437500000, (A:0.166666667, B:0.166666667):0.270833333)StdJaccard;\0\r\n"s);
+}
+
 TEST(TestNJCommand, HiddenButRunnableFromAScript) {
   const MenuEntry* e = FindCommand({"Trees", "Test NJ"});
   ASSERT_NE(e, nullptr);
