@@ -106,6 +106,9 @@ struct Program {
   std::array<SimilarityMatrix, 5> sim_slots;
   int current_sim = -1;
   std::string MatrixLabel;
+  // The individuals the current matrix was computed for, in its order: a matrix is only used
+  // with the same individuals (a filter or a selection may leave the count but change them).
+  LabelList sim_individuals;
 
   // Status area: six lines, top first. "LabelN" at position N counts as free.
   std::array<std::string, 6> status{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};

@@ -15,6 +15,7 @@
 namespace velk {
 namespace {
 
+using testing::ScratchDir;
 using testing::SetData;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -506,6 +507,7 @@ TEST(FilterCommands, SimilarityMatrixOfTheOldSizeIsRefusedAfterRemoval) {
   p.sim_slots[0] = SimilarityMatrix(3);
   p.current_sim = 0;
   p.MatrixLabel = "StdJaccard";
+  p.sim_individuals = p.data.IndivLabels;
   RecordingUi ui;
   RunMenu(p, ui, {kDM, kInd, "With &Missing Data..."});
   ASSERT_EQ(p.data.IndivCount, 2);
@@ -517,6 +519,21 @@ TEST(FilterCommands, SimilarityMatrixOfTheOldSizeIsRefusedAfterRemoval) {
   // Restoring the loaded data set makes it fit again.
   RunMenu(p, ui, {kDM, "Restore &Original Matrix"});
   EXPECT_EQ(CurrentMatrixFor(p, ui), p.CurrentSimilarity());
+}
+
+TEST(FilterCommands, SimilarityMatrixOfOtherIndividualsOfTheSameCountIsRefused) {
+  ScratchDir dir;
+  Program p;
+  SetData(p, {"11", "1?", "00"});
+  RecordingUi ui;
+  RunMenu(p, ui, {kDM, kInd, "With &Missing Data..."});  // leaves OTU1, OTU3
+  RunMenu(p, ui, {"&Analysis", "Stan&dard Similarity"});
+  ASSERT_NE(CurrentMatrixFor(p, ui), nullptr);
+  RunMenu(p, ui, {kDM, "Restore &Original Matrix"});
+  RunMenu(p, ui, {kDM, kInd, "With Band Frequency &Below..."});  // leaves OTU1, OTU2
+  ASSERT_EQ(p.data.IndivCount, 2);
+  EXPECT_EQ(CurrentMatrixFor(p, ui), nullptr);
+  EXPECT_NE(ui.LastMessage("Error").find("was computed for another data set"), std::string::npos);
 }
 
 }  // namespace

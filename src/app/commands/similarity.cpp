@@ -26,7 +26,7 @@ const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui) {
                  "Minimum, Maximum or Average Similarity first.");
     return nullptr;
   }
-  if (m->n != p.data.IndivCount) {
+  if (m->n != p.data.IndivCount || p.sim_individuals != p.data.IndivLabels) {
     ErrorMessage(ui, "The current similarity matrix (" + p.MatrixLabel + ", " +
                          std::to_string(m->n) + " OTUs) was computed for another data set (now " +
                          std::to_string(p.data.IndivCount) +
@@ -70,6 +70,7 @@ void DiscardSlot(Program& p, SimSlot slot) {
 void MakeCurrent(Program& p, SimSlot slot, const std::string& label) {
   p.current_sim = static_cast<int>(slot);
   p.MatrixLabel = Str20(label);
+  p.sim_individuals = p.data.IndivLabels;
 }
 
 struct FormText {

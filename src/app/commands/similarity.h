@@ -11,8 +11,8 @@
 
 namespace velk {
 
-// The current similarity matrix when it was made for a data set of the current individual
-// count. Otherwise an "Error" box says why ("No similarity matrix ..." or "... was computed for
+// The current similarity matrix when it was made for the current individuals (same count,
+// same labels in the same order). Otherwise an "Error" box says why ("No similarity matrix ..." or "... was computed for
 // another data set ...") and the result is nullptr: a matrix of another size would index past
 // its triangle or pair the wrong individuals.
 const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui);
