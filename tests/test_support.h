@@ -8,8 +8,22 @@
 
 #include "app/program.h"
 #include "app/ui.h"
+#include "util/reporter.h"
 
 namespace velk::testing {
+
+// A Reporter that records what computation code told the user; questions get `reply`.
+class RecordingReporter : public Reporter {
+ public:
+  void Error(const std::string& text) override { errors.push_back(text); }
+  Answer Ask(const std::string& text, const std::string&, Buttons) override {
+    asks.push_back(text);
+    return reply;
+  }
+  std::vector<std::string> errors;
+  std::vector<std::string> asks;
+  Answer reply = Answer::OK;
+};
 
 // A fresh empty folder that becomes the working folder for the life of the object.
 class ScratchDir {

@@ -130,9 +130,17 @@ struct Program {
   const SimilarityMatrix* CurrentSimilarity() const {
     return current_sim < 0 ? nullptr : &sim_slots[current_sim];
   }
+  // Makes the matrix of a slot current under a label, for the individuals loaded now.
+  void MakeSimilarityCurrent(int slot, const std::string& label) {
+    current_sim = slot;
+    MatrixLabel = Str20(label);
+    sim_individuals = data.IndivLabels;
+  }
   void ClearSimilarity() {
     for (auto& m : sim_slots) m = SimilarityMatrix();
     current_sim = -1;
+    MatrixLabel.clear();
+    sim_individuals.clear();
   }
 };
 

@@ -9,19 +9,9 @@
 
 #include "core/dataset.h"
 #include "util/reporter.h"
+#include "test_support.h"
 
 namespace velk::testing {
-
-class RecordingReporter : public Reporter {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  Answer Ask(const std::string& text, const std::string&, Buttons) override {
-    asks.push_back(text);
-    return Answer::OK;
-  }
-  std::vector<std::string> errors;
-  std::vector<std::string> asks;
-};
 
 // Every field of the data set, the original copy and the reserves included.
 inline ::testing::AssertionResult SameDataSet(const DataSet& a, const DataSet& b) {

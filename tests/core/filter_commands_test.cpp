@@ -505,9 +505,7 @@ TEST(FilterCommands, SimilarityMatrixOfTheOldSizeIsRefusedAfterRemoval) {
   Program p;
   SetData(p, {"11", "1?", "00"});
   p.sim_slots[0] = SimilarityMatrix(3);
-  p.current_sim = 0;
-  p.MatrixLabel = "StdJaccard";
-  p.sim_individuals = p.data.IndivLabels;
+  p.MakeSimilarityCurrent(0, "StdJaccard");
   RecordingUi ui;
   RunMenu(p, ui, {kDM, kInd, "With &Missing Data..."});
   ASSERT_EQ(p.data.IndivCount, 2);

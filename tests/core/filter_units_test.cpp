@@ -13,14 +13,9 @@
 namespace velk {
 namespace {
 
-using testing::SetData;
+using testing::RecordingReporter;
 
-class RecordingReporter : public Reporter {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
-  std::vector<std::string> errors;
-};
+using testing::SetData;
 
 // The rows of individuals the data set holds now ("10?").
 std::vector<std::string> Rows(const DataSet& d) {

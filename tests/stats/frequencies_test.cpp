@@ -16,12 +16,7 @@
 namespace velk {
 namespace {
 
-class RecordingReporter : public Reporter {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
-  std::vector<std::string> errors;
-};
+using testing::RecordingReporter;
 
 // Plain reference: counts straight from the data set's cells.
 std::vector<long double> ReferenceLocus(const DataSet& d, int mode) {

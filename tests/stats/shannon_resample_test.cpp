@@ -9,9 +9,12 @@
 #include "core/dataset.h"
 #include "shannon_reference.h"
 #include "stats/resample.h"
+#include "test_support.h"
 
 namespace velk {
 namespace {
+
+using testing::RecordingReporter;
 
 using testing::ReferenceBootstrapShannon;
 
@@ -22,13 +25,6 @@ using testing::ReferenceBootstrapShannon;
   return ::testing::AssertionFailure() << static_cast<double>(a) << " vs " << static_cast<double>(b)
                                        << ", difference " << static_cast<double>(a - b);
 }
-
-class RecordingReporter : public Reporter {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
-  std::vector<std::string> errors;
-};
 
 // n x L cells (locus by locus) with the given shares of presences and missing cells.
 std::vector<uint8_t> RandomCells(std::mt19937_64& gen, uint32_t n, uint32_t L, double presence,

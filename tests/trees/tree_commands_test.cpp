@@ -42,8 +42,7 @@ void SetThree(Program& p, uint8_t coefficient = 0) {
   s.At(3, 1) = s.At(3, 2) = distances ? 0.6L : 0.4L;
   p.settings.SimilarityCoefficient = coefficient;
   p.sim_slots[0] = s;
-  p.current_sim = 0;
-  p.MatrixLabel = distances ? "StdNeiLi" : "StdJaccard";
+  p.MakeSimilarityCurrent(0, distances ? "StdNeiLi" : "StdJaccard");
 }
 
 const std::string kThreeTree =
@@ -111,8 +110,7 @@ TEST(UPGMACommand, RefusesAndWritesNothing) {
        [](Program& p) {
          SetData(p, {"10"});
          p.sim_slots[0] = SimilarityMatrix(1);
-         p.current_sim = 0;
-         p.MatrixLabel = "StdJaccard";
+         p.MakeSimilarityCurrent(0, "StdJaccard");
        },
        kTooFewForTree},
       {"label the tree text cannot hold",
@@ -163,8 +161,7 @@ TEST(UPGMACommand, LargeMatrixGivesALineWithEveryLeaf) {
   for (uint16_t i = 1; i <= n; ++i)
     for (uint16_t j = 1; j <= i; ++j) s.At(i, j) = i == j ? 1 : 1.0L / (1 + (i * 7 + j * 13) % 17);
   p.sim_slots[0] = s;
-  p.current_sim = 0;
-  p.MatrixLabel = "StdJaccard";
+  p.MakeSimilarityCurrent(0, "StdJaccard");
   RunUPGMA(p, ui);
   const std::vector<std::string> trees = ReadTreeFile("outtree.ph");
   ASSERT_EQ(trees.size(), 1u);

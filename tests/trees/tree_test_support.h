@@ -12,19 +12,9 @@
 #include "stats/simmatrix.h"
 #include "trees/node_table.h"
 #include "util/reporter.h"
+#include "test_support.h"
 
 namespace velk::testing {
-
-class RecordingReporter : public Reporter {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  Answer Ask(const std::string& text, const std::string&, Buttons) override {
-    asked.push_back(text);
-    return Answer::OK;
-  }
-  std::vector<std::string> errors;
-  std::vector<std::string> asked;
-};
 
 // A matrix given row by row: row i holds the entries (i, 1) ... (i, i).
 inline SimilarityMatrix Triangle(std::initializer_list<std::initializer_list<long double>> rows) {

@@ -68,9 +68,7 @@ void DiscardSlot(Program& p, SimSlot slot) {
 }
 
 void MakeCurrent(Program& p, SimSlot slot, const std::string& label) {
-  p.current_sim = static_cast<int>(slot);
-  p.MatrixLabel = Str20(label);
-  p.sim_individuals = p.data.IndivLabels;
+  p.MakeSimilarityCurrent(static_cast<int>(slot), label);
 }
 
 struct FormText {
