@@ -16,65 +16,50 @@ constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.
 constexpr const char* kTreeFilter = "Phylip/Newick Tree File (*.ph)|*.ph";
 constexpr const char* kTreeFilterAll = "Phylip/Newick Tree File (*.ph)|*.ph|All Files (*.*)|*.*";
 
-// Asks for a file name with a save dialog; on OK stores it and writes the status text.
-void ChooseFile(Program& p, Ui& ui, std::string& setting, FileDialogRequest req,
-                const std::string& status_prefix) {
-  req.save = true;
-  req.overwrite_prompt = true;
-  std::optional<std::string> chosen = ui.FileDialog(req);
-  if (!chosen) return;
-  setting = *chosen;
-  StatusMessage(p, ui, status_prefix + setting);
-}
-
 std::string ProgramFolder() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
 }
 
-void SelectAnalysisFile(Program& p, Ui& ui) {
-  FileDialogRequest req;
-  req.filter = kTextFilter;
-  req.initial_name = p.settings.AnalysisFileName;
-  ChooseFile(p, ui, p.settings.AnalysisFileName, req, "Analysis Output File set to ");
-}
+// One of the five "Select File &Names" commands: a save dialog that only chooses a name.
+struct FileChoice {
+  std::string Settings::*setting;
+  const char* title;   // empty: the toolkit's own
+  const char* filter;
+  bool in_program_folder;
+  const char* status;  // followed by the name chosen
+};
 
-void SelectTreeFile(Program& p, Ui& ui) {
-  FileDialogRequest req;
-  req.filter = kTreeFilter;
-  req.initial_name = p.settings.TreeFileName;
-  ChooseFile(p, ui, p.settings.TreeFileName, req, "Tree Output File set to ");
-}
+constexpr FileChoice kChoices[] = {
+    {&Settings::AnalysisFileName, "", kTextFilter, false, "Analysis Output File set to "},
+    {&Settings::TreeFileName, "", kTreeFilter, false, "Tree Output File set to "},
+    {&Settings::ConsensusInFileName, "Select Consensus Input Tree File...", kTreeFilterAll, true,
+     "Consensus Input Tree File set to: "},
+    {&Settings::ConsensusOutFileName, "Select Consensus Tree Output File...", kTreeFilterAll,
+     true, "Consensus Tree Output File set to: "},
+    {&Settings::LogFileName, "Select Log File...", kTextFilter, true, "Selected Log File: "},
+};
 
-void SelectConsensusInFile(Program& p, Ui& ui) {
-  FileDialogRequest req;
-  req.title = "Select Consensus Input Tree File...";
-  req.filter = kTreeFilterAll;
-  req.initial_dir = ProgramFolder();
-  req.initial_name = p.settings.ConsensusInFileName;
-  ChooseFile(p, ui, p.settings.ConsensusInFileName, req, "Consensus Input Tree File set to: ");
-}
-
-void SelectConsensusOutFile(Program& p, Ui& ui) {
-  FileDialogRequest req;
-  req.title = "Select Consensus Tree Output File...";
-  req.filter = kTreeFilterAll;
-  req.initial_dir = ProgramFolder();
-  req.initial_name = p.settings.ConsensusOutFileName;
-  ChooseFile(p, ui, p.settings.ConsensusOutFileName, req, "Consensus Tree Output File set to: ");
-}
-
-void SelectLogFile(Program& p, Ui& ui) {
-  if (p.LoggingOn) {
+// Asks for a file name; on OK stores it and writes the status text. The file is not touched.
+template <int K>
+void ChooseFile(Program& p, Ui& ui) {
+  const FileChoice& c = kChoices[K];
+  if (c.setting == &Settings::LogFileName && p.LoggingOn) {
     ErrorMessage(ui, "You cannot change the log file while logging to that file is enabled!");
     return;
   }
+  std::string& name = p.settings.*c.setting;
   FileDialogRequest req;
-  req.title = "Select Log File...";
-  req.filter = kTextFilter;
-  req.initial_dir = ProgramFolder();
-  req.initial_name = p.settings.LogFileName;
-  ChooseFile(p, ui, p.settings.LogFileName, req, "Selected Log File: ");
+  req.save = true;
+  req.overwrite_prompt = true;
+  req.title = c.title;
+  req.filter = c.filter;
+  if (c.in_program_folder) req.initial_dir = ProgramFolder();
+  req.initial_name = name;
+  std::optional<std::string> chosen = ui.FileDialog(req);
+  if (!chosen) return;
+  name = *chosen;
+  StatusMessage(p, ui, c.status + name);
 }
 
 std::string Now(const char* format) {
@@ -119,11 +104,11 @@ void Exit(Program& p, Ui& ui) { ExitProgram(p, ui); }
 
 void RegisterFileCommands(Registry& r) {
   const std::string names = "&File > Select File &Names > ";
-  r[names + "Select &Analysis Output File"] = SelectAnalysisFile;
-  r[names + "Select &Tree Output File"] = SelectTreeFile;
-  r[names + "Select Consensus Tree Input File"] = SelectConsensusInFile;
-  r[names + "Select Consensus Tree Output File"] = SelectConsensusOutFile;
-  r[names + "Select Log File"] = SelectLogFile;
+  r[names + "Select &Analysis Output File"] = ChooseFile<0>;
+  r[names + "Select &Tree Output File"] = ChooseFile<1>;
+  r[names + "Select Consensus Tree Input File"] = ChooseFile<2>;
+  r[names + "Select Consensus Tree Output File"] = ChooseFile<3>;
+  r[names + "Select Log File"] = ChooseFile<4>;
   r["&File > &Turn log on"] = ToggleLog;
   r["&File > E&xit"] = Exit;
 }
