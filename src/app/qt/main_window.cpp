@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QVBoxLayout>
 #include <map>
 
 #include "app/menu.h"
@@ -15,16 +14,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 MainWindow::MainWindow(Program& program) : program_(program), ui_(this) {
   setWindowTitle("VELK");
+  // The status area: six one-line labels at the left edge, 16 pixels apart, the first at 16.
   auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setSpacing(0);
   for (int k = 0; k < 6; ++k) {
     status_[k] = new QLabel(QString("Label%1").arg(k + 1), central);
     status_[k]->setObjectName(QString("Label%1").arg(k + 1));
-    status_[k]->setMinimumHeight(16);
-    layout->addWidget(status_[k]);
+    status_[k]->setGeometry(8, 16 * (k + 1), 618, 16);
   }
-  layout->addStretch();
   setCentralWidget(central);
   resize(634, 175);
   BuildMenu();
