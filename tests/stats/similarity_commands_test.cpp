@@ -120,18 +120,40 @@ TEST(StandardSimilarity, NeiLiReportsEachUndefinedPair) {
   EXPECT_EQ(p.MatrixLabel, "StdNeiLi");
 }
 
-TEST(StandardSimilarity, UnknownCoefficientWritesNothing) {
-  ScratchDir dir;
-  Program p;
-  ScriptedUi ui;
-  SetData(p, {"10", "11"});
-  p.settings.SimilarityCoefficient = 7;
-  RunMenu(p, ui, kStandard);
-  EXPECT_EQ(ui.LastMessage("Error"), "VelkCore: Unknown coeffient 1");
-  EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
-  EXPECT_EQ(p.CurrentSimilarity(), nullptr);
-  EXPECT_EQ(ui.statuses().back(),
-            "Calculating Unknown matrix and saving it to analysis output file");
+TEST(SimilarityCommands, UnknownCoefficientWritesNothing) {
+  struct Case {
+    std::vector<std::string> command;
+    std::vector<std::string> errors;
+    std::vector<std::string> statuses;
+  };
+  const Case cases[] = {
+      {kStandard,
+       {"VelkCore: Unknown coeffient 1"},
+       {"Calculating Unknown matrix and saving it to analysis output file"}},
+      {kMinimum,
+       {"VelkCore: Unknown coeffient 2"},
+       {"Calculating Minimum Unknown matrix and saving it to analysis output file"}},
+      {kMaximum,
+       {"VelkCore: Unknown coeffient 3"},
+       {"Calculating Maximum Unknown matrix and saving it to analysis output file"}},
+      // The average fills the minimum and then the maximum matrix: one message each.
+      {kAverage, {"VelkCore: Unknown coeffient 2", "VelkCore: Unknown coeffient 3"}, {}},
+  };
+  for (const Case& k : cases) {
+    ScratchDir dir;
+    Program p;
+    ScriptedUi ui;
+    SetData(p, {"10", "11"});
+    p.settings.SimilarityCoefficient = 7;
+    RunMenu(p, ui, k.command);
+    std::vector<std::string> errors;
+    for (const ShownMessage& m : ui.messages())
+      if (m.caption == "Error") errors.push_back(m.text);
+    EXPECT_EQ(errors, k.errors) << k.command[1];
+    EXPECT_EQ(ui.statuses(), k.statuses) << k.command[1];
+    EXPECT_FALSE(std::filesystem::exists("analysis.txt")) << k.command[1];
+    EXPECT_EQ(p.CurrentSimilarity(), nullptr) << k.command[1];
+  }
 }
 
 TEST(SimilarityCommands, NeedData) {

@@ -150,8 +150,12 @@ void AverageJaccard2Click(Program& p, Ui& ui) {
   UiReporter reporter(ui);
   {
     const PackedBands packed(p.data);
-    if (!ComputeMinimumMatrix(packed, s.SimilarityCoefficient, s.NeiLi_R, min, reporter) ||
-        !ComputeMaximumMatrix(packed, s.SimilarityCoefficient, s.NeiLi_R, max, reporter)) {
+    // Both fills run, so an unknown coefficient shows the message of each.
+    const bool min_done =
+        ComputeMinimumMatrix(packed, s.SimilarityCoefficient, s.NeiLi_R, min, reporter);
+    const bool max_done =
+        ComputeMaximumMatrix(packed, s.SimilarityCoefficient, s.NeiLi_R, max, reporter);
+    if (!min_done || !max_done) {
       for (SimSlot slot : {SimSlot::Minimum, SimSlot::Maximum, SimSlot::Average, SimSlot::StdDev})
         DiscardSlot(p, slot);
       return;
