@@ -42,6 +42,9 @@ class Form {
   // The dialog's window caption, for example "File Parameter Selection".
   virtual std::string Caption() const = 0;
   virtual void Visit(FormVisitor& v) = 0;
+  // Whether the window's close control cancels the dialog like "Cancel"; when false it closes
+  // the dialog as confirmed (Escape and "Cancel" still cancel).
+  virtual bool CloseControlCancels() const { return true; }
 };
 
 }  // namespace velk

@@ -130,6 +130,31 @@ class DataFileDialogsTest : public QObject {
     QVERIFY(p.settings.LocusHeader);
   }
 
+  // The window's close control confirms like "OK"; Escape cancels like "Cancel". Either way
+  // the fields become the settings.
+  void close_control_confirms_and_escape_cancels() {
+    struct Case {
+      bool escape;
+      char presence;
+      bool expected;
+    };
+    for (const Case c : {Case{false, '+', true}, Case{true, 'p', false}}) {
+      Program p;
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        SetEdit(*dialog, "Edit1", QString(QChar(c.presence)));
+        if (c.escape)
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+          dialog->close();
+      });
+      QtUi ui(nullptr);
+      QCOMPARE(ShowFileParameters(p, ui, false), c.expected);
+      QCOMPARE(p.settings.PresenceSymbol, c.presence);
+    }
+  }
+
   void saving_offers_ambiguity_negative() {
     Program p;
     bool hidden = true;

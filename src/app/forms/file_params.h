@@ -29,6 +29,8 @@ struct TFileParametersDlg : Form {
   bool AmbiguityNegativeVisible = false;  // only saving offers it
 
   std::string Caption() const override { return "File Parameter Selection"; }
+  // Only "Cancel" and Escape cancel; the close control takes the fields as they stand.
+  bool CloseControlCancels() const override { return false; }
   void Visit(FormVisitor& v) override {
     v.Radio("RadioGroup1", "Individuals in ...", {"rows", "columns"}, RadioGroup1);
     v.Label("Label1", "Header presence for ...");

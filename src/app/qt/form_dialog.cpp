@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -123,6 +124,13 @@ FormDialog::FormDialog(Form& form, QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  close_cancels_ = form.CloseControlCancels();
+}
+
+void FormDialog::closeEvent(QCloseEvent* event) {
+  if (close_cancels_) return QDialog::closeEvent(event);
+  done(QDialog::Accepted);
+  event->accept();
 }
 
 void FormDialog::StoreInto(Form&) {

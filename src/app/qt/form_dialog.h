@@ -19,8 +19,12 @@ class FormDialog : public QDialog {
   // The widget of a control by its name (for tests); nullptr when none.
   QWidget* Control(const QString& name) const;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   std::vector<std::function<void()>> store_;
+  bool close_cancels_ = true;
 };
 
 // Shows the dialog modally; on OK stores the edits in the form. True for OK.
