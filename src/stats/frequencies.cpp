@@ -44,8 +44,7 @@ std::optional<std::vector<long double>> IndividualFrequencies(const MatrixView& 
     }
   }
   std::vector<long double> freq(m.n);
-  for (uint32_t i = 0; i < m.n; ++i)
-    freq[i] = counts[i] / static_cast<long double>(m.L);
+  for (uint32_t i = 0; i < m.n; ++i) freq[i] = counts[i] / static_cast<long double>(m.L);
   return freq;
 }
 

@@ -12,9 +12,9 @@
 namespace velk {
 
 // The current similarity matrix when it was made for the current individuals (same count,
-// same labels in the same order). Otherwise an "Error" box says why ("No similarity matrix ..." or "... was computed for
-// another data set ...") and the result is nullptr: a matrix of another size would index past
-// its triangle or pair the wrong individuals.
+// same labels in the same order). Otherwise an "Error" box says why ("No similarity matrix ..." or
+// "... was computed for another data set ...") and the result is nullptr: a matrix of another size
+// would index past its triangle or pair the wrong individuals.
 const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui);
 
 // Writes the matrix block of m to the file: rewritten when `rewrite`, else appended to.
