@@ -226,7 +226,13 @@ TEST(ShannonScaling, FormShowsSettingsAndBase10IsKept) {
   EXPECT_EQ(ui.statuses().back(),
             "Shannon Scaling Settings: Frequencies per Locus: true. Log to Base 10.000000000");
 
-  // The next opening shows 10.000000000; Cancel takes the state over as well.
+  // The next opening shows 10.000000000: choosing "other" without editing reads 10 back.
+  ui.QueueFields({{"RadioGroup1", "3"}});
+  RunMenu(p, ui, kScaling);
+  EXPECT_EQ(p.settings.LogBase, 3);
+  EXPECT_EQ(p.settings.LogBaseA, 10.0L);
+
+  // Cancel takes the state over as well.
   ui.QueueFields({{"RadioGroup1", "1"}});
   ui.QueueAnswer(Answer::Cancel);
   RunMenu(p, ui, kScaling);
