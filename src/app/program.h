@@ -109,6 +109,9 @@ struct Program {
   // The individuals the current matrix was computed for, in its order: a matrix is only used
   // with the same individuals (a filter or a selection may leave the count but change them).
   LabelList sim_individuals;
+  // The coefficient the current matrix was made with: Nei-Li entries are distances already,
+  // whatever coefficient is selected now.
+  uint8_t sim_coefficient = 0;
 
   // Status area: six lines, top first. "LabelN" at position N counts as free.
   std::array<std::string, 6> status{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
@@ -135,6 +138,7 @@ struct Program {
     current_sim = slot;
     MatrixLabel = Str20(label);
     sim_individuals = data.IndivLabels;
+    sim_coefficient = settings.SimilarityCoefficient;
   }
   void ClearSimilarity() {
     for (auto& m : sim_slots) m = SimilarityMatrix();

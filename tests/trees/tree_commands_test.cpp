@@ -88,6 +88,21 @@ TEST(UPGMACommand, NeiLiEntriesAreDistancesAlready) {
             "(C:0.300000000, (A:0.100000000, B:0.100000000):0.200000000)StdNeiLi;\0\r\n"s);
 }
 
+TEST(UPGMACommand, TheMatrixCoefficientDecidesNotTheSelectionMadeSince) {
+  ScratchDir dir;
+  for (uint8_t made_with : {0, 3}) {
+    Program p;
+    ScriptedUi ui;
+    SetThree(p, made_with);
+    p.settings.SimilarityCoefficient = made_with == 3 ? 0 : 3;  // selected after the matrix
+    RunUPGMA(p, ui);
+    const std::string tree = ReadFile("outtree.ph");
+    EXPECT_EQ(tree.substr(0, tree.find(')')), "(C:0.300000000, (A:0.100000000, B:0.100000000")
+        << int(made_with);
+    std::filesystem::remove("outtree.ph");
+  }
+}
+
 TEST(UPGMACommand, RefusesAndWritesNothing) {
   struct Case {
     const char* name;

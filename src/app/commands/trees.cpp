@@ -41,11 +41,12 @@ void UPGMA1Click(Program& p, Ui& ui) {
   StatusMessage(p, ui, "Building UPGMA tree...");
   const uint16_t n = s->n;
 
-  // Nei-Li entries are distances already; the other coefficients are clustered as 1 - s. The
+  // Nei-Li entries are distances already; the other coefficients are clustered as 1 - s. What
+  // counts is the coefficient the matrix was made with, not the one selected since. The
   // clustering makes its own working copy, so no second matrix is made here.
   UiReporter reporter(ui);
   NodeTable nodes(2 * static_cast<size_t>(n));
-  const bool built = p.settings.SimilarityCoefficient == kNeiLi
+  const bool built = p.sim_coefficient == kNeiLi
                          ? UPGMA(*s, nodes, n, p.data.IndivLabels, reporter)
                          : UPGMAOfSimilarities(*s, nodes, n, p.data.IndivLabels, reporter);
   if (!built) return;
