@@ -127,6 +127,17 @@ class FilterDialogsTest : public QObject {
         form, [&](FormDialog& d) { SetRadio(d, "RadioGroup1", 0); }, false);
     QVERIFY(!ok);
   }
+
+  void a_two_digit_field_keeps_a_longer_value_it_was_filled_with() {
+    // After "all presences" the share reads 100: OK without editing must not turn it into 10.
+    TMissingDataReplacementDlg form;
+    form.RadioGroup1 = TMissingDataReplacementDlg::kShare;
+    form.Edit1 = "100";
+    QString shown;
+    QVERIFY(DriveDialog(form, [&](FormDialog& d) { shown = EditText(d, "Edit1"); }, true));
+    QCOMPARE(shown, QString("100"));
+    QCOMPARE(form.Edit1, std::string("100"));
+  }
 };
 
 QTEST_MAIN(FilterDialogsTest)

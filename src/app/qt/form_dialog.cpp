@@ -1,5 +1,7 @@
 #include "app/qt/form_dialog.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,7 +39,9 @@ class Builder : public FormVisitor {
     auto* e = new QLineEdit(Q(value), owner_);
     e->setObjectName(Q(name));
     if (kind == EditKind::Char) e->setMaxLength(1);
-    if (max_length > 0) e->setMaxLength(max_length);
+    // A limit never cuts the value the dialog is filled with ("100" in a two-digit field stays
+    // 100 until the person edits it).
+    if (max_length > 0) e->setMaxLength(std::max(max_length, static_cast<int>(value.size())));
     if (kind == EditKind::Digits)
       e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
     Row(caption, e);
