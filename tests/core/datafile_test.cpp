@@ -17,6 +17,7 @@
 namespace velk {
 namespace {
 
+using testing::RunMenu;
 using testing::MakeDataSet;
 using testing::ReadFile;
 using testing::SameDataSet;
@@ -24,12 +25,6 @@ using testing::ScratchDir;
 using testing::WriteFile;
 
 const char* kExample = "{band scores}\nInd1 Ind2 Ind3\n1 0 ?\n0 1 1 {second band}\n*\n";
-
-void RunMenu(Program& p, ScriptedUi& ui, std::vector<std::string> path) {
-  const MenuEntry* e = FindCommand(path);
-  ASSERT_NE(e, nullptr);
-  ASSERT_TRUE(RunCommand(p, ui, *e)) << "command has no handler";
-}
 
 int Script(Program& p, ScriptedUi& ui, const std::string& text) {
   std::istringstream in(text);

@@ -15,6 +15,7 @@
 namespace velk {
 namespace {
 
+using testing::RunMenu;
 using testing::ScratchDir;
 using testing::SetData;
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -61,12 +62,6 @@ class RecordingUi : public ScriptedUi {
 };
 
 const std::string kDM = "&DataMatrix", kInd = "Remove &Individuals...", kLoc = "Remove &Loci...";
-
-void RunMenu(Program& p, Ui& ui, const std::vector<std::string>& path) {
-  const MenuEntry* e = FindCommand(path);
-  ASSERT_NE(e, nullptr);
-  ASSERT_TRUE(RunCommand(p, ui, *e)) << "no handler for " << e->Key();
-}
 
 void ExpectInvariants(const DataSet& d) {
   EXPECT_EQ(d.IndivLabels.size(), d.IndivCount);

@@ -15,16 +15,11 @@
 namespace velk {
 namespace {
 
+using testing::RunMenu;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::SetData;
 using testing::WriteFile;
-
-void RunMenu(Program& p, ScriptedUi& ui, const std::vector<std::string>& path) {
-  const MenuEntry* e = FindCommand(path);
-  ASSERT_TRUE(e) << path.back();
-  ASSERT_TRUE(RunCommand(p, ui, *e)) << path.back() << " has no handler";
-}
 
 const std::vector<std::string> kIndex = {"&Analysis", "&Shannon's Index"};
 const std::vector<std::string> kScaling = {"&Options", "&Shannon Scaling..."};

@@ -18,6 +18,7 @@
 namespace velk {
 namespace {
 
+using testing::RunMenu;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::SetData;
@@ -83,12 +84,6 @@ const char* const kFreqQuestion =
     "\r\n"
     "The alternative (Clicking No) is default for Shannon's index and its variance and is: \r\n"
     "Frq(locus) = presences(locus)/presences(datamatrix)";
-
-void RunMenu(Program& p, ScriptedUi& ui, const std::vector<std::string>& path) {
-  const MenuEntry* e = FindCommand(path);
-  ASSERT_NE(e, nullptr);
-  ASSERT_TRUE(RunCommand(p, ui, *e)) << "no handler for " << e->Key();
-}
 
 bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 

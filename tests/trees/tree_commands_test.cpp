@@ -19,15 +19,10 @@ namespace velk {
 namespace {
 
 using namespace std::string_literals;
+using testing::RunMenu;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::SetData;
-
-void RunMenu(Program& p, ScriptedUi& ui, const std::vector<std::string>& path) {
-  const MenuEntry* e = FindCommand(path);
-  ASSERT_NE(e, nullptr);
-  ASSERT_TRUE(RunCommand(p, ui, *e)) << "no handler";
-}
 
 void RunUPGMA(Program& p, ScriptedUi& ui) { RunMenu(p, ui, {"Trees", "UPGMA (multifurcating)"}); }
 
