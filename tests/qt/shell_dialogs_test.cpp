@@ -1,6 +1,8 @@
 // The shell's windows: the QBox question box and the main window's menu and status area.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
 #include <QMenuBar>
 #include <QtTest>
 
@@ -46,6 +48,27 @@ class ShellDialogsTest : public QObject {
     ok = DriveDialog(form, [&](FormDialog& d) { SetEdit(d, "Edit1", "9"); }, false);
     QVERIFY(!ok);
     QCOMPARE(form.Edit1, std::string("9"));
+  }
+
+  void symbol_fields_take_one_ascii_character() {
+    struct SymbolForm : Form {
+      std::string Edit1 = "1";
+      std::string Caption() const override { return "Symbols"; }
+      void Visit(FormVisitor& v) override { v.Edit("Edit1", "Presence", Edit1, EditKind::Char); }
+    } form;
+    QVERIFY(DriveDialog(
+        form,
+        [&](FormDialog& d) {
+          auto* e = qobject_cast<QLineEdit*>(d.Control("Edit1"));
+          QVERIFY(e);
+          QString letter = QString::fromUtf8("\u00e9");
+          int pos = 0;
+          QCOMPARE(e->validator()->validate(letter, pos), QValidator::Invalid);
+          e->clear();
+          QTest::keyClicks(e, "+x");
+        },
+        true));
+    QCOMPARE(form.Edit1, std::string("+"));
   }
 
   void main_window_caption_status_and_menu() {

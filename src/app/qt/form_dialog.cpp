@@ -38,7 +38,11 @@ class Builder : public FormVisitor {
             EditKind kind, int max_length) override {
     auto* e = new QLineEdit(Q(value), owner_);
     e->setObjectName(Q(name));
-    if (kind == EditKind::Char) e->setMaxLength(1);
+    // A symbol is one byte of the data file: printable ASCII only, never half of a UTF-8 letter.
+    if (kind == EditKind::Char) {
+      e->setMaxLength(1);
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression("[ -~]?"), e));
+    }
     // A limit never cuts the value the dialog is filled with ("100" in a two-digit field stays
     // 100 until the person edits it).
     if (max_length > 0) e->setMaxLength(std::max(max_length, static_cast<int>(value.size())));
