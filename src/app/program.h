@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/dataset.h"
+#include "core/reader.h"
 #include "core/groups.h"
 #include "stats/simmatrix.h"
 #include "util/random.h"
@@ -21,20 +22,10 @@ inline constexpr const char* kSnapshotNotice =
 // Which of the five similarity slots a matrix lives in.
 enum class SimSlot { Standard = 0, Minimum, Maximum, Average, StdDev };
 
-struct Settings {
-  // Input and data files.
-  bool IndivInColumns = true;
-  bool IndivHeader = true;
-  bool LocusHeader = false;
-  char PresenceSymbol = '1';
-  char AbsenceSymbol = '0';
-  char AmbiguitySymbol = '?';
-  char OpenRemarkSymbol = '{';
-  char CloseRemarkSymbol = '}';
-  char EndOfDataSymbol = '*';
-  bool DelimitedData = true;
+// The data file's layout (IndivInColumns, the symbols, ...) is the reader's FileFormat; the
+// program keeps it among its settings.
+struct Settings : FileFormat {
   bool IncludeGroups = true;
-  bool AmbiguityNegative = false;
 
   // Missing-data replacement and data removal (fractions).
   double MDRPresenceFraction = 0.5;

@@ -66,7 +66,7 @@ void Load1Click(Program& p, Ui& ui) {
   }
 
   UiReporter reporter(ui);
-  const ReadResult result = ReadDataFile(path, FileFormatOf(p.settings), p.data, reporter);
+  const ReadResult result = ReadDataFile(path, p.settings, p.data, reporter);
   if (result != ReadResult::FailedUnchanged) ForgetPreviousDataSet(p);
   StatusMessage(p, ui, "Loading File: " + path);
   // The blocks belong to the data block above them: a file whose data was refused does not
@@ -98,7 +98,7 @@ void SaveDataMatrix(Program& p, Ui& ui) {
 
   UiReporter reporter(ui);
   ReplacingFile file(path);
-  if (!WriteDataFile(file.stream(), p.data, FileFormatOf(p.settings), reporter)) return;
+  if (!WriteDataFile(file.stream(), p.data, p.settings, reporter)) return;
   if (p.settings.IncludeGroups) {
     WriteGroupsBlock(file.stream(), p.GroupList, reporter);
     WriteLocusSetsBlock(file.stream(), p.LocusSetList, reporter);

@@ -83,23 +83,6 @@ struct TFileParametersDlg : Form {
   }
 };
 
-// The file layout the settings describe.
-inline FileFormat FileFormatOf(const Settings& s) {
-  FileFormat f;
-  f.IndivInColumns = s.IndivInColumns;
-  f.IndivHeader = s.IndivHeader;
-  f.LocusHeader = s.LocusHeader;
-  f.PresenceSymbol = s.PresenceSymbol;
-  f.AbsenceSymbol = s.AbsenceSymbol;
-  f.AmbiguitySymbol = s.AmbiguitySymbol;
-  f.OpenRemarkSymbol = s.OpenRemarkSymbol;
-  f.CloseRemarkSymbol = s.CloseRemarkSymbol;
-  f.EndOfDataSymbol = s.EndOfDataSymbol;
-  f.DelimitedData = s.DelimitedData;
-  f.AmbiguityNegative = s.AmbiguityNegative;
-  return f;
-}
-
 // Shows the dialog filled from the settings and copies every control back into the settings
 // however it was closed. `saving` makes "Ambiguity negative" visible. False when cancelled.
 bool ShowFileParameters(Program& p, Ui& ui, bool saving);
