@@ -87,6 +87,15 @@ const char* const kFreqQuestion =
 
 bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
+// A refused command: its last box is the error, and it said and wrote nothing.
+void ExpectRefused(const ScriptedUi& ui, const std::string& text) {
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().caption, "Error");
+  EXPECT_EQ(ui.messages().back().text, text);
+  EXPECT_TRUE(ui.statuses().empty());
+  EXPECT_FALSE(Exists("analysis.txt"));
+}
+
 // A data set with n individuals and L loci, all cells absent, default labels.
 void SetEmptyShape(Program& p, uint16_t n, uint16_t L) {
   SetData(p, std::vector<std::string>(n, std::string(L, '0')));
@@ -266,10 +275,7 @@ TEST(StatisticsCommands, GuardsWithoutData) {
     ui.QueueAnswer(Answer::No);  // would flip the mode if the question were asked
     RunMenu(p, ui, path);
     ASSERT_EQ(ui.messages().size(), 1u) << path.back();
-    EXPECT_EQ(ui.messages()[0].caption, "Error");
-    EXPECT_EQ(ui.messages()[0].text, text);
-    EXPECT_TRUE(ui.statuses().empty());
-    EXPECT_FALSE(Exists("analysis.txt"));
+    ExpectRefused(ui, text);
     EXPECT_EQ(p.settings.FrequenciesPerLocus, 1);
   }
 }
@@ -426,12 +432,8 @@ TEST(StatisticsCommands, EmptyMatrixGivesMessageAndNoFile) {
       ui.QueueAnswer(Answer::No);
       RunMenu(p, ui, path);
       ASSERT_EQ(ui.messages().size(), 1u) << path.back();
-      EXPECT_EQ(ui.messages()[0].caption, "Error");
-      EXPECT_EQ(ui.messages()[0].text, "The data matrix has " + std::to_string(n) +
-                                           " individuals and " + std::to_string(L) +
-                                           " loci: there is nothing to compute.");
-      EXPECT_TRUE(ui.statuses().empty());
-      EXPECT_FALSE(Exists("analysis.txt"));
+      ExpectRefused(ui, "The data matrix has " + std::to_string(n) + " individuals and " +
+                            std::to_string(L) + " loci: there is nothing to compute.");
       EXPECT_EQ(p.settings.FrequenciesPerLocus, 1);
     }
   }
@@ -446,12 +448,9 @@ TEST(StatisticsCommands, NoPresenceRelativeFrequenciesRefused) {
   RunMenu(p, ui, kFreqLoci);
   EXPECT_EQ(p.settings.FrequenciesPerLocus, 0);
   ASSERT_EQ(ui.messages().size(), 2u);
-  EXPECT_EQ(ui.messages()[1].caption, "Error");
-  EXPECT_EQ(ui.messages()[1].text,
-            "The data matrix holds no band presence: frequencies relative to the presences of "
-            "the whole matrix are undefined.");
-  EXPECT_TRUE(ui.statuses().empty());
-  EXPECT_FALSE(Exists("analysis.txt"));
+  ExpectRefused(ui,
+                "The data matrix holds no band presence: frequencies relative to the presences "
+                "of the whole matrix are undefined.");
 
   // Per individual count they are simply zero.
   ScriptedUi yes;
