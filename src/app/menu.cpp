@@ -113,6 +113,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterTreeCommands(reg);
   RegisterShannonCommands(reg);
   RegisterHelpCommands(reg);
+  RegisterGroupCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

@@ -14,4 +14,6 @@ target_sources(velkcore PRIVATE
   app/commands/similarity.cpp
   app/commands/trees.cpp
   app/commands/shannon.cpp
+  app/group_selection.cpp
+  app/commands/groups.cpp
 )
