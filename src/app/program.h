@@ -109,6 +109,9 @@ struct Program {
   uint32_t selection_serial = 0;
   uint32_t sim_selection = 0;
 
+  // The locus set last marked with "Select current" in the Group Manager, kept between openings.
+  uint16_t MarkedLocusSet = 0;
+
   // Captions of the "Select Group &Only" items after "AllData": item n stands for group n.
   std::vector<std::string> GroupMenuItems;
 

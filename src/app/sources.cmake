@@ -15,5 +15,6 @@ target_sources(velkcore PRIVATE
   app/commands/trees.cpp
   app/commands/shannon.cpp
   app/group_selection.cpp
+  app/group_manager.cpp
   app/commands/groups.cpp
 )

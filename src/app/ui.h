@@ -23,6 +23,8 @@ struct FileDialogRequest {
   bool overwrite_prompt = false;
 };
 
+class GroupManager;
+
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -32,6 +34,9 @@ class Ui {
   virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
   // True for OK, false for Cancel.
   virtual bool ShowForm(Form& form) = 0;
+  // The Group Manager, modal: the person's clicks run the manager's handlers until the dialog
+  // closes ("OK" and "Cancel" run theirs; the window's close control neither).
+  virtual void ShowGroupManager(GroupManager& manager) = 0;
 
   // Notifications.
   // The status area now shows `lines`; `added` is the text just put in.

@@ -5,6 +5,7 @@ target_sources(velkcore PRIVATE
   core/writer.cpp
   core/groups.cpp
   core/selection.cpp
+  core/profiles.cpp
 )
 # Filtering and missing-data replacement.
 include(core/filter_sources.cmake)

@@ -7,6 +7,7 @@
 #include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
+#include "core/profiles.h"
 #include "core/selection.h"
 #include "test_support.h"
 
@@ -131,6 +132,83 @@ TEST(SelectGroupOnly, AMatrixMadeBeforeTheSelectionChangedIsRefused) {
   geh(p, ui, 1);
   geh(p, ui, 0);
   EXPECT_EQ(CurrentMatrixFor(p, ui), nullptr);
+}
+
+TEST(BandProfiles, CellsFromPresencesAbsencesAndMissingData) {
+  // Per locus: the cells of one group, its additive and its fixed profile.
+  struct Case {
+    std::vector<uint8_t> cells;
+    uint8_t additive, fixed;
+  } cases[] = {
+      {{1, 0, 9}, 1, 0},  // an absence: never fixed
+      {{1, 9, 9}, 1, 0},  // one presence, two missing
+      {{1, 1, 9, 9}, 1, 0}, {{1, 1, 9}, 1, 1}, {{1, 1, 1}, 1, 1}, {{0, 9, 9}, 0, 0}, {{9}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto n = static_cast<uint16_t>(c.cells.size());
+    EXPECT_EQ(AdditiveProfile(c.cells, n, 1), std::vector<uint8_t>{c.additive});
+    EXPECT_EQ(FixedProfile(c.cells, n, 1), std::vector<uint8_t>{c.fixed});
+  }
+}
+
+TEST(BandProfiles, GroupsOfEveryLevelBecomeTheIndividuals) {
+  Program p;
+  ScriptedUi ui;
+  // Locus 1 as in the example: G1 = OTU1..OTU3 with 1, 0, 9; G2 = OTU4..OTU6 with 1, 9, 9.
+  SetData(p, {"11", "01", "?1", "10", "?0", "?1"});
+  p.GroupList = {Entry("AllData", p.data.IndivLabels), Entry("AllData/A", {"OTU1", "OTU2", "OTU3"}),
+                 Entry("AllData/A/x", {"OTU3"}), Entry("AllData/B", {"OTU6", "OTU5", "OTU4"})};
+  geh(p, ui, 2);
+  const DataSet before = p.data;
+  RunMenu(p, ui, {"DataMatrix", "Group-based Profiles", "Additive Band Profile"});
+  EXPECT_EQ(p.data.CurrentGroup, 0);
+  EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "x", "B"}));
+  EXPECT_EQ(p.data.DataMatrix, (std::vector<uint8_t>{1, 0, 1, 1, 1, 1}));
+  EXPECT_TRUE(p.data.Consistent());
+  EXPECT_EQ(p.data.OrigMatrix, before.OrigMatrix);
+  EXPECT_EQ(ui.LastMessage("Additive Band Profile"),
+            "EXPERIMENTAL: Additive Band Profile generated. This is now your current datamatrix "
+            "(AllData)");
+  EXPECT_EQ(ui.statuses().back(), "Generated Additive Band Profile");
+  // Old groups no longer name individuals of the data set.
+  geh(p, ui, 1);
+  EXPECT_EQ(ui.LastMessage("Error").rfind("Ordering Filter/Indiv failed.", 0), 0u);
+  RunMenu(p, ui, {"DataMatrix", "Restore Original Matrix"});
+  RunMenu(p, ui, {"DataMatrix", "Group-based Profiles", "Fixed Band Profile"});
+  EXPECT_EQ(p.data.DataMatrix, (std::vector<uint8_t>{0, 0, 0, 1, 1, 0}));
+  EXPECT_EQ(ui.statuses().back(), "Generated Fixed Band Profile");
+}
+
+TEST(BandProfiles, NothingWithoutGroupsAndAStopOnAGroupThatFails) {
+  Program p;
+  ScriptedUi ui;
+  FourWithGroups(p);
+  const DataSet loaded = p.data;
+  p.GroupList.resize(1);
+  RunMenu(p, ui, {"DataMatrix", "Group-based Profiles", "Fixed Band Profile"});
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_TRUE(ui.statuses().empty());
+  FourWithGroups(p);
+  p.GroupList[2].Members = {"ghost"};
+  RunMenu(p, ui, {"DataMatrix", "Group-based Profiles", "Fixed Band Profile"});
+  EXPECT_EQ(ui.LastMessage("Error").rfind("Ordering Filter/Indiv failed.", 0), 0u);
+  EXPECT_EQ(p.data.IndivLabels, loaded.IndivLabels);
+  EXPECT_EQ(p.data.DataMatrix, loaded.DataMatrix);
+}
+
+TEST(BandProfiles, UnderALocusSetTheProfilesKeepItsLoci) {
+  Program p;
+  ScriptedUi ui;
+  FourWithGroups(p);
+  ApplyLocusSet(p, ui, 0, 1);
+  RunMenu(p, ui, {"DataMatrix", "Group-based Profiles", "Additive Band Profile"});
+  EXPECT_EQ(p.data.LocusLabels, (LabelList{"Locus2", "Locus3"}));
+  EXPECT_EQ(p.CurrentLocusSet, 0);
+  EXPECT_TRUE(p.data.LociFullMatrix.empty());
+  // Nothing of the old individuals can come back with the loci.
+  RunMenu(p, ui, {"DataMatrix", "Remove Loci...", "Monomorphic Presences"});
+  EXPECT_TRUE(p.data.Consistent());
+  EXPECT_EQ(p.data.IndivCount, 2);
 }
 
 }  // namespace

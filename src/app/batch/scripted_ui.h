@@ -37,6 +37,8 @@ class ScriptedUi : public Ui {
   Answer Message(const std::string& text, const std::string& caption, Buttons buttons) override;
   std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
   bool ShowForm(Form& form) override;
+  // Applies the next queued fields as the person's actions, in order (group_manager_script.cpp).
+  void ShowGroupManager(GroupManager& manager) override;
   void StatusChanged(const std::array<std::string, 6>& lines, const std::string& added) override;
   void MenuCaptionChanged(const std::string& old_caption, const std::string& new_caption) override;
   void GroupMenuChanged(const std::vector<std::string>& items) override;

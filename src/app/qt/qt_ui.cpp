@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/qt/form_dialog.h"
+#include "app/qt/group_manager_dialog.h"
 #include "app/qt/main_window.h"
 
 namespace velk {
@@ -67,6 +68,11 @@ std::optional<std::string> QtUi::FileDialog(const FileDialogRequest& request) {
 }
 
 bool QtUi::ShowForm(Form& form) { return ShowFormDialog(form, window_); }
+
+void QtUi::ShowGroupManager(GroupManager& manager) {
+  GroupManagerDialog dialog(manager, window_);
+  dialog.exec();
+}
 
 void QtUi::StatusChanged(const std::array<std::string, 6>& lines, const std::string&) {
   window_->ShowStatus(lines);

@@ -18,6 +18,7 @@ class QtUi : public Ui {
   Answer Message(const std::string& text, const std::string& caption, Buttons buttons) override;
   std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
   bool ShowForm(Form& form) override;
+  void ShowGroupManager(GroupManager& manager) override;
   void StatusChanged(const std::array<std::string, 6>& lines, const std::string& added) override;
   void MenuCaptionChanged(const std::string& old_caption, const std::string& new_caption) override;
   void GroupMenuChanged(const std::vector<std::string>& items) override;
