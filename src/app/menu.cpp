@@ -113,6 +113,9 @@ std::vector<MenuEntry> BuildTable() {
   RegisterTreeCommands(reg);
   RegisterShannonCommands(reg);
   RegisterHelpCommands(reg);
+  RegisterConsensusCommands(reg);
+  RegisterReplicateCommands(reg);
+  RegisterRSupportCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

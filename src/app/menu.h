@@ -58,5 +58,8 @@ void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
+void RegisterConsensusCommands(Registry& r);
+void RegisterReplicateCommands(Registry& r);
+void RegisterRSupportCommands(Registry& r);
 
 }  // namespace velk

@@ -14,4 +14,7 @@ target_sources(velkcore PRIVATE
   app/commands/similarity.cpp
   app/commands/trees.cpp
   app/commands/shannon.cpp
+  app/commands/consensus.cpp
+  app/commands/replicates.cpp
+  app/commands/rsupport.cpp
 )
