@@ -66,9 +66,11 @@ std::vector<str20> ConsensusLeafLabels(std::string_view first_tree) {
   return ParseLeafTree(first_tree).leaves;
 }
 
-ClusterTable::ClusterTable(const std::vector<str20>& labels) : labels_(labels) {
+ClusterTable::ClusterTable(const std::vector<str20>& labels)
+    : labels_(labels), words_((labels.size() + 63) / 64) {
   for (size_t i = 0; i < labels_.size(); ++i)
     leaf_index_.emplace(labels_[i], static_cast<int>(i));  // the first of equal labels wins
+  slots_.assign(64, 0);
 }
 
 int ClusterTable::LeafIndex(std::string_view label) const {
@@ -76,19 +78,55 @@ int ClusterTable::LeafIndex(std::string_view label) const {
   return it == leaf_index_.end() ? -1 : it->second;
 }
 
-bool ClusterTable::Count(const std::string& bytes, Reporter& reporter) {
-  const auto it = entry_index_.find(bytes);
-  if (it != entry_index_.end()) {
-    ++entries_[it->second].count;
-    return true;
+uint64_t ClusterTable::Hash(const uint64_t* bits) const {
+  uint64_t h = 0x9e3779b97f4a7c15ULL;
+  for (size_t w = 0; w < words_; ++w) {
+    h = (h ^ bits[w]) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+void ClusterTable::Grow() {
+  slots_.assign(slots_.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t k = 0; k < entries_.size(); ++k) {
+    size_t at = Hash(keys_.data() + k * words_) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = k + 1;
+  }
+}
+
+bool ClusterTable::CountBits(const uint64_t* bits, Reporter& reporter) {
+  const size_t mask = slots_.size() - 1;
+  size_t at = Hash(bits) & mask;
+  for (; slots_[at] != 0; at = (at + 1) & mask) {
+    const uint32_t k = slots_[at] - 1;
+    if (std::equal(bits, bits + words_, keys_.data() + k * words_)) {
+      ++entries_[k].count;
+      return true;
+    }
   }
   if (entries_.size() >= kMaxClusters) {
     reporter.Error(kClusterTableFull);
     return false;
   }
-  entry_index_.emplace(bytes, static_cast<uint32_t>(entries_.size()));
-  entries_.push_back({bytes, 1});
+  Entry e;
+  e.bytes.assign(labels_.size(), '\0');
+  for (size_t i = 0; i < labels_.size(); ++i) e.bytes[i] = (bits[i / 64] >> (i % 64)) & 1;
+  e.count = 1;
+  entries_.push_back(std::move(e));
+  keys_.insert(keys_.end(), bits, bits + words_);
+  slots_[at] = static_cast<uint32_t>(entries_.size());
+  if (2 * entries_.size() > slots_.size()) Grow();
   return true;
+}
+
+bool ClusterTable::Count(const std::string& bytes, Reporter& reporter) {
+  std::vector<uint64_t> bits(words_ + 1);
+  for (size_t i = 0; i < bytes.size() && i < labels_.size(); ++i)
+    if (bytes[i]) bits[i / 64] |= uint64_t{1} << (i % 64);
+  return CountBits(bits.data(), reporter);
 }
 
 void RegisterCluster(ClusterTable& table, std::string_view member_list, Reporter& reporter) {
@@ -112,19 +150,19 @@ void CountTreeClusters(ClusterTable& table, std::string_view tree, Reporter& rep
   const LeafTree t = ParseLeafTree(tree);
   std::vector<int> index(t.leaves.size());
   for (size_t i = 0; i < t.leaves.size(); ++i) index[i] = table.LeafIndex(t.leaves[i]);
-  std::string bytes(table.LeafCount(), '\0');
+  std::vector<uint64_t> bits(table.WordCount() + 1);
   for (const LeafGroup& g : t.groups) {
-    std::fill(bytes.begin(), bytes.end(), '\0');
+    std::fill(bits.begin(), bits.end(), 0);
     bool known = true;
     for (uint32_t i = g.first; i < g.last && known; ++i) {
       known = index[i] >= 0;
-      if (known) bytes[index[i]] = 1;
+      if (known) bits[index[i] / 64] |= uint64_t{1} << (index[i] % 64);
     }
     if (!known) {
       reporter.Error(kInconsistentOtus);
       continue;
     }
-    table.Count(bytes, reporter);
+    table.CountBits(bits.data(), reporter);
   }
 }
 
@@ -456,8 +494,12 @@ std::string ClusterListing(const ClusterTable& table, uint32_t trees, const std:
   }
   for (const auto& e : table.entries()) {
     for (const char b : e.bytes) out += b ? '1' : '0';
-    out += " " + std::to_string(e.count) +
-           "x= " + RealToTextWD(static_cast<long double>(e.count) / trees * 100, 5, 2) + " %\r\n";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about " " + std::string.
+    out += ' ';
+    out += std::to_string(e.count);
+    out += "x= ";
+    out += RealToTextWD(static_cast<long double>(e.count) / trees * 100, 5, 2);
+    out += " %\r\n";
   }
   out += "\r\n...where...\r\n";
   for (uint32_t i = 1; i <= n; ++i)

@@ -61,12 +61,22 @@ class ClusterTable {
   // Counts a cluster given as bytes; a new one is added with count 1. False (after the "table
   // full" message) when the table has no room left for a new cluster.
   bool Count(const std::string& bytes, Reporter& reporter);
+  // The same for a cluster given as a bitset of WordCount() words (leaf i is bit i % 64 of
+  // word i / 64; bits beyond the leaves 0).
+  bool CountBits(const uint64_t* bits, Reporter& reporter);
+  size_t WordCount() const { return words_; }
 
  private:
+  uint64_t Hash(const uint64_t* bits) const;
+  void Grow();
+
   std::vector<str20> labels_;
   std::unordered_map<std::string, int> leaf_index_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, uint32_t> entry_index_;
+  // Open addressing over the entries' bitsets: slot 0 empty, else entry number + 1.
+  size_t words_ = 0;
+  std::vector<uint64_t> keys_;  // entry k's bitset at k * words_
+  std::vector<uint32_t> slots_;
 };
 
 // Turns a comma-separated list of leaf labels into a cluster and counts it. A label missing

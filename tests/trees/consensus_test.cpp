@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/batch/batch.h"
 #include "app/batch/scripted_ui.h"
 #include "test_support.h"
 #include "trees/newick.h"
@@ -318,6 +320,22 @@ TEST(ConsensusCommands, NoAnswerMissingFileAndEmptyFile) {
   RunMenu(p, ui, {"Trees", "Strict Consensus"});
   EXPECT_EQ(ui.LastMessage("Error"), "The consensus tree input file holds no tree.");
   EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
+}
+
+TEST(ConsensusCommands, ThroughTheBatchRunner) {
+  ScratchDir dir;
+  WriteFile("in.ph", "((A,B),(C,D));\r\n((A,B),C,D);\r\n((A,C),(B,D));\r\n");
+  std::istringstream in(
+      "set ConsensusInFileName in.ph\n"
+      "set ConsensusOutFileName out.ph\n"
+      "run Trees > Strict Consensus\n"
+      "set MRConsensusThreshold 60\n"
+      "run Trees > Majority Rule Consensus\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(BatchMain({"-"}, in, out, err), 0) << err.str();
+  EXPECT_EQ(ReadFile("out.ph"), "(A,B,C,D);\r\n((A,B)67,C,D)100;\r\n");
+  EXPECT_NE(err.str().find("[TEST] 0 0 0 0  -> OK"), std::string::npos) << err.str();
+  EXPECT_NE(out.str().find("Building majority rule consensus... experimental"), std::string::npos);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/batch/batch.h"
 #include "app/batch/scripted_ui.h"
 #include "test_support.h"
 #include "trees/consensus.h"
@@ -253,6 +255,28 @@ TEST(EstimateRSupport, RunsOnDataWithMissingCells) {
   EXPECT_NE(ReadFile("$$$2.ph").find("<TreeID~"), std::string::npos);
   EXPECT_NE(ReadFile("$$$1.ph").find(")AvgJacc"), std::string::npos);
   EXPECT_EQ(p.settings.JC, 100u);
+}
+
+// Settings and the analysis through velk-batch, on the example data.
+TEST(EstimateRSupport, ThroughTheBatchRunner) {
+  ScratchDir dir;
+  std::istringstream in("load " VELK_EXAMPLES
+                        "/example.txt\n"
+                        "set TR 4\n"
+                        "fields MaskEdit3=1 MaskEdit4=100 MaskEdit5=1\n"
+                        "run Options > MR Consensus And R-Support Settings\n"
+                        "run Replicate Analyses > Estimate R-support\n");
+  std::ostringstream out, err;
+  const int status = BatchMain({"--seed", "3", "-"}, in, out, err);
+  EXPECT_LE(status, 1) << err.str();  // 1: the analysis may report inconsistent trees
+  EXPECT_NE(out.str().find("MR-Thresh=70%. R: MR-Thresh=100%. Rx-Thresh= 1000000. r: 1-100. "
+                           "Acc. 2 digits. OIT= on. OCT= on. SIT >= 50.00 % JC.\n"
+                           "Estimating R support... Still expermental\n"),
+            std::string::npos);
+  EXPECT_NE(err.str().find("[] Starting R value analysis from 1 to 100 -> OK"), std::string::npos);
+  EXPECT_NE(err.str().find("[finished] Trees proposed: "), std::string::npos);
+  EXPECT_NE(err.str().find("[Rx-consensus] ("), std::string::npos);
+  EXPECT_EQ(ReadFile("$$$3.ph"), "");
 }
 
 }  // namespace
