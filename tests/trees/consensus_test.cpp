@@ -322,6 +322,20 @@ TEST(ConsensusCommands, NoAnswerMissingFileAndEmptyFile) {
   EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
 }
 
+TEST(ConsensusCommands, TheChosenFilesFeedTheCommands) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  WriteFile("mine.ph", "((A,B),C);\r\n");
+  ui.QueueFile(dir.File("mine.ph"));
+  RunMenu(p, ui, {"File", "Select File Names", "Select Consensus Tree Input File"});
+  ui.QueueFile(dir.File("cons.ph"));
+  RunMenu(p, ui, {"File", "Select File Names", "Select Consensus Tree Output File"});
+  RunMenu(p, ui, {"Trees", "Strict Consensus"});
+  EXPECT_EQ(ReadFile("cons.ph"), "((A,B),C);\r\n");
+  EXPECT_FALSE(std::filesystem::exists("constree.ph"));
+}
+
 TEST(ConsensusCommands, ThroughTheBatchRunner) {
   ScratchDir dir;
   WriteFile("in.ph", "((A,B),(C,D));\r\n((A,B),C,D);\r\n((A,C),(B,D));\r\n");
