@@ -90,6 +90,26 @@ BENCHMARK(BootstrapConsensus)
     ->UseRealTime()
     ->Iterations(1);
 
+// The consensus alone, over the 1000 trees of the series above.
+void MajorityRuleOf1000Trees(benchmark::State& state) {
+  static const std::vector<std::string> trees = [] {
+    std::vector<std::string> t;
+    const Data& d = Random200x500();
+    RunTreeSeries(d.View(), d.labels, Bootstrap(1000, 2), [&](uint32_t, ReplicateOutput& out) {
+      t.push_back(std::move(out.tree));
+      return true;
+    });
+    return t;
+  }();
+  QuietReporter quiet;
+  for (auto _ : state) {
+    const ConsensusResult c = MajorityRuleConsensus(trees, 70, quiet);
+    benchmark::DoNotOptimize(c.text);
+  }
+  state.SetLabel("VELK, consensus only");
+}
+BENCHMARK(MajorityRuleOf1000Trees)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void PlainBootstrapConsensus(benchmark::State& state) {
   const Data& d = Random200x500();
   const SeriesSettings s = Bootstrap(static_cast<uint32_t>(state.range(0)), 1);
