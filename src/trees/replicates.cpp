@@ -155,7 +155,9 @@ SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
   for (unsigned t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>());
   // A batch gives every thread a few replicates between two progress reports; saved matrix
   // blocks are held until written, so then a batch is one replicate a thread.
-  const uint32_t per_thread = settings.save_matrices ? 1 : (threads == 1 ? 1 : 4);
+  // Average replicates are long already (JC draws an entry): one each, for frequent progress.
+  const bool small = !settings.save_matrices && settings.kind == SeriesKind::BootstrapStandard;
+  const uint32_t per_thread = small && threads > 1 ? 4 : 1;
   const uint32_t batch = threads * per_thread;
   std::vector<ReplicateOutput> outputs(batch);
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +59,68 @@ TEST(PrivateConsensus, TextsOfTheWorkedCases) {
   RecordingReporter r;
   EXPECT_FALSE(PrivateConsensus({"((A,B),C);"}, 5, 200, r));
   EXPECT_EQ(r.errors.size(), 1u);
+}
+
+// A random multifurcating tree over the leaves.
+std::string RandomTree(std::mt19937_64& g, std::vector<std::string> parts) {
+  while (parts.size() > 1) {
+    std::shuffle(parts.begin(), parts.end(), g);
+    const size_t take = std::min<size_t>(parts.size(), 2 + g() % 2);
+    std::string group = "(";
+    for (size_t k = 0; k < take; ++k) {
+      group += (k ? "," : "") + parts.back();
+      parts.pop_back();
+    }
+    parts.push_back(group + ")");
+  }
+  return parts[0] + ";";
+}
+
+// Whatever the trees, the private consensus reads back as exactly the kept clusters with their
+// percents (the root with 100) and the tree's r.
+TEST(PrivateConsensus, ReadsBackAsTheKeptClusters) {
+  const uint64_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 g(seed);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> leaves;
+    for (size_t i = 0, n = 3 + g() % 10; i < n; ++i) leaves.push_back("L" + std::to_string(i));
+    // Half of the trees share a core of pairs, so clusters are kept at various counts.
+    std::vector<std::string> core = leaves;
+    std::shuffle(core.begin(), core.end(), g);
+    std::vector<std::string> trees;
+    for (size_t t = 0, count = 1 + g() % 9; t < count; ++t) {
+      std::vector<std::string> parts = leaves;
+      if (g() % 2) {
+        parts.assign(core.begin() + 2, core.end());
+        parts.push_back("(" + core[0] + "," + core[1] + ")");
+      }
+      trees.push_back(RandomTree(g, parts));
+    }
+    const uint8_t percent = static_cast<uint8_t>(g() % 101);
+    RecordingReporter r;
+    const auto text = PrivateConsensus(trees, 7, percent, r);
+    ASSERT_TRUE(text) << trees[0];
+
+    ClusterTable counted(ConsensusLeafLabels(trees[0]));
+    for (const auto& tree : trees) CountTreeClusters(counted, tree, r);
+    const double t = static_cast<double>(trees.size());
+    std::vector<std::pair<std::string, int>> expected, got;
+    for (const auto& e : counted.entries())
+      if (e.count > std::nearbyint(t / 2) && e.count >= std::nearbyint(percent / 100.0 * t))
+        expected.emplace_back(e.bytes, static_cast<int>(std::nearbyint(e.count / t * 100)));
+    RClusterTable table;
+    ASSERT_TRUE(GetExtClusters(*text, counted.labels(), table, r)) << *text;
+    for (const auto& c : table) {
+      EXPECT_EQ(c.r, 7);
+      got.emplace_back(c.bytes, c.support);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << *text << " from " << trees[0];
+    EXPECT_TRUE(r.errors.empty());
+    if (HasFailure()) return;
+  }
 }
 
 TEST(GetExtClusters, ReadsGroupsInnermostFirstWithTheTreesR) {
