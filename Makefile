@@ -32,6 +32,7 @@ demo: build
 	cd examples && ../$(BUILD)/velk-batch --seed 1 demo.velk
 
 BENCHES = bench_load bench_similarity bench_upgma bench_shannon
+BENCHES += bench_replicates
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF

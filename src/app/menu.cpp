@@ -114,6 +114,9 @@ std::vector<MenuEntry> BuildTable() {
   RegisterShannonCommands(reg);
   RegisterHelpCommands(reg);
   RegisterGroupCommands(reg);
+  RegisterConsensusCommands(reg);
+  RegisterReplicateCommands(reg);
+  RegisterRSupportCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

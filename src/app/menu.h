@@ -59,5 +59,8 @@ void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
 void RegisterGroupCommands(Registry& r);
+void RegisterConsensusCommands(Registry& r);
+void RegisterReplicateCommands(Registry& r);
+void RegisterRSupportCommands(Registry& r);
 
 }  // namespace velk

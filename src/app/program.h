@@ -61,6 +61,8 @@ struct Settings : FileFormat {
   uint32_t JC = 100;
   uint32_t TR = 100;
   bool RMD = true;
+  // Threads of a replicate tree series; 0: one per processor core.
+  uint32_t ReplicateThreads = 0;
 
   // Consensus and R-support.
   uint8_t MRConsensusThreshold = 70;

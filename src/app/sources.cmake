@@ -17,4 +17,7 @@ target_sources(velkcore PRIVATE
   app/group_selection.cpp
   app/group_manager.cpp
   app/commands/groups.cpp
+  app/commands/consensus.cpp
+  app/commands/replicates.cpp
+  app/commands/rsupport.cpp
 )

@@ -4,4 +4,10 @@ target_sources(velkcore PRIVATE
   trees/upgma.cpp
   trees/newick.cpp
   trees/nj.cpp
+  trees/consensus.cpp
+  trees/replicates.cpp
+  trees/rsupport.cpp
 )
+# Replicate series run on several threads.
+find_package(Threads REQUIRED)
+target_link_libraries(velkcore PUBLIC Threads::Threads)

@@ -79,6 +79,7 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TTestBootstrap", "false"},    {"TTestPValue", "1"},
       {"TTestLevel", "0.05"},         {"TTestShowTdf", "true"},
       {"TTestShowShannon", "true"},   {"ShowFullDataPath", "true"},
+      {"ReplicateThreads", "0"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());
   for (const auto& [name, value] : defaults) EXPECT_EQ(GetSetting(p, name), value) << name;

@@ -1,0 +1,63 @@
+// "&Trees": strict and majority-rule consensus of the trees of the consensus tree input file.
+#include "trees/consensus.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/menu.h"
+#include "app/messages.h"
+#include "app/outfiles.h"
+#include "trees/newick.h"
+
+namespace velk {
+
+namespace {
+
+enum class Kind { Strict, Majority };
+
+void RunConsensus(Program& p, Ui& ui, Kind kind) {
+  const Settings& s = p.settings;
+  const std::string warning =
+      kind == Kind::Strict
+          ? "This function is still under development and may not work reliably\r\n"
+            "Do you wish to continue anyway"
+          : "This function is still under development and DOES NOT work reliably\r\n"
+            "Do you wish to continue anyway";
+  if (AskMessage(ui, warning, "Warning", Buttons::YesNo) != Answer::Yes) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(s.ConsensusInFileName, ec)) {
+    ErrorMessage(ui, "Consensus tree input file was not found.");
+    return;
+  }
+  StatusMessage(p, ui,
+                kind == Kind::Strict ? "Building strict consensus..."
+                                     : "Building majority rule consensus... experimental");
+  const bool rewrite = ConfirmAppend(ui, s.ConsensusOutFileName);
+  const std::vector<std::string> trees = ReadTreeFile(s.ConsensusInFileName);
+  if (trees.empty()) {
+    ErrorMessage(ui, "The consensus tree input file holds no tree.");
+    return;
+  }
+  UiReporter reporter(ui);
+  const ConsensusResult r = kind == Kind::Strict
+                                ? StrictConsensus(trees, reporter)
+                                : MajorityRuleConsensus(trees, s.MRConsensusThreshold, reporter);
+  const bool rewrite_analysis = ConfirmAppend(ui, s.AnalysisFileName);
+  OutputFile out(s.AnalysisFileName, rewrite_analysis);
+  out.Write(r.listing);
+  out.Close();
+  if (r.text) WriteLineToFile(*r.text, s.ConsensusOutFileName, rewrite);
+}
+
+void StrictConsensus1Click(Program& p, Ui& ui) { RunConsensus(p, ui, Kind::Strict); }
+void MajorityRuleConsensus1Click(Program& p, Ui& ui) { RunConsensus(p, ui, Kind::Majority); }
+
+}  // namespace
+
+void RegisterConsensusCommands(Registry& r) {
+  r["&Trees > Strict Consensus"] = StrictConsensus1Click;
+  r["&Trees > Majority Rule Consensus"] = MajorityRuleConsensus1Click;
+}
+
+}  // namespace velk
