@@ -58,5 +58,7 @@ void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
+void RegisterExportCommands(Registry& r);
+void RegisterTreeLineCommands(Registry& r);
 
 }  // namespace velk

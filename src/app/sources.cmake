@@ -14,4 +14,6 @@ target_sources(velkcore PRIVATE
   app/commands/similarity.cpp
   app/commands/trees.cpp
   app/commands/shannon.cpp
+  app/commands/export.cpp
+  app/commands/tree_lines.cpp
 )

@@ -79,6 +79,7 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TTestBootstrap", "false"},    {"TTestPValue", "1"},
       {"TTestLevel", "0.05"},         {"TTestShowTdf", "true"},
       {"TTestShowShannon", "true"},   {"ShowFullDataPath", "true"},
+      {"TreeLineNul", "true"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());
   for (const auto& [name, value] : defaults) EXPECT_EQ(GetSetting(p, name), value) << name;
@@ -331,7 +332,7 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     separators += e.separator;
     hidden += e.hidden;
   }
-  EXPECT_EQ(items, 60);
+  EXPECT_EQ(items, 61);  // 60 and "Tree Line &Ending..."
   EXPECT_EQ(separators, 5);
   EXPECT_EQ(hidden, 1);
 
