@@ -116,6 +116,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterHelpCommands(reg);
   RegisterExportCommands(reg);
   RegisterTreeLineCommands(reg);
+  RegisterGroupCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

@@ -60,5 +60,6 @@ void RegisterShannonCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
 void RegisterExportCommands(Registry& r);
 void RegisterTreeLineCommands(Registry& r);
+void RegisterGroupCommands(Registry& r);
 
 }  // namespace velk

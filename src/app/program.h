@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/dataset.h"
 #include "core/reader.h"
@@ -106,6 +107,13 @@ struct Program {
   // The coefficient the current matrix was made with: Nei-Li entries are distances already,
   // whatever coefficient is selected now.
   uint8_t sim_coefficient = 0;
+  // Counts every change of the group or locus-set selection; a matrix made under another count
+  // describes individuals or loci that are no longer the data set.
+  uint32_t selection_serial = 0;
+  uint32_t sim_selection = 0;
+
+  // Captions of the "Select Group &Only" items after "AllData": item n stands for group n.
+  std::vector<std::string> GroupMenuItems;
 
   // Status area: six lines, top first. "LabelN" at position N counts as free.
   std::array<std::string, 6> status{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
@@ -133,6 +141,7 @@ struct Program {
     MatrixLabel = Str20(label);
     sim_individuals = data.IndivLabels;
     sim_coefficient = settings.SimilarityCoefficient;
+    sim_selection = selection_serial;
   }
   void ClearSimilarity() {
     for (auto& m : sim_slots) m = SimilarityMatrix();

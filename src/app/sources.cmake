@@ -16,4 +16,6 @@ target_sources(velkcore PRIVATE
   app/commands/shannon.cpp
   app/commands/export.cpp
   app/commands/tree_lines.cpp
+  app/group_selection.cpp
+  app/commands/groups.cpp
 )

@@ -4,6 +4,7 @@ target_sources(velkcore PRIVATE
   core/reader.cpp
   core/writer.cpp
   core/groups.cpp
+  core/selection.cpp
 )
 # Filtering and missing-data replacement.
 include(core/filter_sources.cmake)

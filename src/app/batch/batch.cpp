@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/batch/scripted_ui.h"
+#include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/program.h"
@@ -51,6 +52,8 @@ void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
   for (const auto& part : path)
     if (part.empty()) throw LineError{"empty caption in menu path: " + path_text};
   const MenuEntry* entry = FindCommand(path);
+  // Group items of "Select Group Only" exist only at run time, after the Group Manager.
+  if (!entry && RunGroupMenuItem(p, ui, path)) return;
   if (!entry) throw LineError{"unknown command: " + path_text};
   if (!entry->handler) throw LineError{"command not available in this version: " + path_text};
   RunCommand(p, ui, *entry);

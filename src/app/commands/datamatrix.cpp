@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/forms/filter.h"
+#include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "core/filter.h"
@@ -81,6 +82,7 @@ bool AskBandThreshold(Ui& ui, const std::string& prompt, double& threshold) {
 void Remove(Program& p, Ui& ui, Dimension dim, const RemovalCriterion& criterion,
             const std::string& status_rest, const std::string& box_rest,
             const std::string& caption) {
+  EndSelection(p, ui);
   UiReporter reporter(ui);
   const std::optional<uint32_t> removed = RemoveUnits(p.data, dim, criterion, reporter);
   if (!removed) return;
@@ -157,6 +159,7 @@ void RemoveLociMoreMissing(Program& p, Ui& ui) {
 }
 
 void ReplaceMissingData(Program& p, Ui& ui) {
+  EndSelection(p, ui);
   std::vector<uint8_t> replaced;
   ReplaceMissing(p.data.DataMatrix, replaced, p.settings.MDRPresenceFraction, p.rng);
   p.data.DataMatrix = std::move(replaced);
@@ -190,6 +193,7 @@ void MissingDataReplacementSettings(Program& p, Ui& ui) {
 }
 
 void RestoreOriginalMatrix(Program& p, Ui& ui) {
+  EndSelection(p, ui);
   RestoreOriginal(p.data);
   StatusMessage(p, ui, "Original data matrix restored");
 }

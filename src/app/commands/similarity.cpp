@@ -26,7 +26,8 @@ const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui) {
                  "Minimum, Maximum or Average Similarity first.");
     return nullptr;
   }
-  if (m->n != p.data.IndivCount || p.sim_individuals != p.data.IndivLabels) {
+  if (m->n != p.data.IndivCount || p.sim_individuals != p.data.IndivLabels ||
+      p.sim_selection != p.selection_serial) {
     ErrorMessage(ui, "The current similarity matrix (" + p.MatrixLabel + ", " +
                          std::to_string(m->n) + " OTUs) was computed for another data set (now " +
                          std::to_string(p.data.IndivCount) +

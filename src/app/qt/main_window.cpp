@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <map>
 
+#include "app/group_selection.h"
 #include "app/menu.h"
 
 namespace velk {
@@ -84,7 +85,11 @@ void MainWindow::SetGroupMenu(const std::vector<std::string>& items) {
     group_menu_->removeAction(actions[k]);
     actions[k]->deleteLater();
   }
-  for (const auto& item : items) group_menu_->addAction(Q(item))->setEnabled(false);
+  for (size_t k = 0; k < items.size(); ++k) {
+    QAction* action = group_menu_->addAction(Q(items[k]));
+    const size_t index = k + 1;  // item n stands for group n
+    connect(action, &QAction::triggered, this, [this, index] { geh(program_, ui_, index); });
+  }
 }
 
 }  // namespace velk

@@ -1,0 +1,33 @@
+// The program's side of group and locus-set selection: the "Select Group &Only" items, ending a
+// selection before a command replaces the data set, and the submenu rebuild.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/ui.h"
+
+namespace velk {
+
+// A click on item `index` of "Select Group &Only" (0: "AllData"; n: group n), handler `geh`:
+// the selection and its status text.
+void geh(Program& p, Ui& ui, size_t index);
+
+// Runs the group item named by a caption path ("DataMatrix", "Select Group Only", caption as
+// shown; accelerator marks and letter case ignored). False when the path names no group item.
+bool RunGroupMenuItem(Program& p, Ui& ui, const std::vector<std::string>& captions);
+
+// Makes the whole data set current again (all individuals, all loci), so that a command that
+// replaces the data set never leaves a reserve of another data set behind. True when a
+// selection was ended.
+bool EndSelection(Program& p, Ui& ui);
+
+// The submenu: "AllData", then one item per group after AllData with its display name.
+void RebuildGroupMenu(Program& p, Ui& ui);
+
+// Applies locus set `next` after `previous` (the Group Manager after "OK").
+void ApplyLocusSet(Program& p, Ui& ui, uint16_t previous, uint16_t next);
+
+}  // namespace velk
