@@ -3,4 +3,5 @@ target_sources(velkcore PRIVATE
   export/nexus.cpp
   export/popgen.cpp
   export/band_matrix.cpp
+  export/hindex.cpp
 )

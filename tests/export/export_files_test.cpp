@@ -56,16 +56,22 @@ TEST(Exports, ACancelledFileDialogWritesNothingAndAsksNothing) {
 TEST(Exports, EachReplacesAnEarlierFileWholeAndLeavesNoTemporaryFile) {
   for (const auto& item : kExports) {
     ScratchDir dir;
-    WriteFile("out.txt", std::string(5000, '~'));
+    // hindex writes two files named after the chosen one.
+    const std::vector<std::string> targets =
+        item == "hindex" ? std::vector<std::string>{"out_indiv.txt", "out_parents.txt"}
+                         : std::vector<std::string>{"out.txt"};
+    for (const auto& t : targets) WriteFile(t, std::string(5000, '~'));
     Program p;
     Grouped(p);
     ScriptedUi ui;
     ui.QueueFile("out.txt");
     RunMenu(p, ui, {"File", "Export", item});
     EXPECT_TRUE(ErrorsShown(ui).empty()) << item;
-    const std::string file = ReadFile("out.txt");
-    EXPECT_EQ(file.find('~'), std::string::npos) << item << ": nothing of the earlier file stays";
-    EXPECT_EQ(file.substr(file.size() - 2), "\r\n") << item;
+    for (const auto& t : targets) {
+      const std::string file = ReadFile(t);
+      EXPECT_EQ(file.find('~'), std::string::npos) << item << ": nothing of the earlier file stays";
+      EXPECT_EQ(file.substr(file.size() - 2), "\r\n") << item;
+    }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
       EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
   }

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "app/askvalue.h"
+#include "app/forms/hindex.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
 #include "export/band_matrix.h"
+#include "export/hindex.h"
 #include "export/nexus.h"
 #include "export/popgen.h"
 
@@ -176,6 +178,42 @@ void ListofOTUs1Click(Program& p, Ui& ui) {
     StatusMessage(p, ui, "Exported list of OTU names to file " + *path);
 }
 
+void hindex1Click(Program& p, Ui& ui) {
+  if (p.GroupList.size() < 2) {
+    ErrorMessage(ui, "At least 2 groups must be defined to use this feature!");
+    return;
+  }
+  const auto path = ChooseTarget(ui, "export_hindex.txt", kTextFilter,
+                                 "Select Base File Name To Export Hindex Data To...");
+  if (!path) return;
+  THinExpFilt HinExpFilt;
+  for (const auto& g : p.GroupList)
+    HinExpFilt.groups.push_back(DisplayName(g.Name, p.settings.ShowFullDataPath));
+  if (!ui.ShowForm(HinExpFilt)) return;
+  // A choice outside the list (a script's index) names no group.
+  const int count = static_cast<int>(p.GroupList.size());
+  for (int index : {HinExpFilt.ComboBox1, HinExpFilt.ComboBox2, HinExpFilt.ComboBox3}) {
+    if (index < 0 || index >= count) {
+      ErrorMessage(ui, "SelGrpOnly: Specified group does not exit");
+      return;
+    }
+  }
+  const HindexGroups groups{static_cast<uint16_t>(HinExpFilt.ComboBox1),
+                            static_cast<uint16_t>(HinExpFilt.ComboBox2),
+                            static_cast<uint16_t>(HinExpFilt.ComboBox3)};
+  UiReporter reporter(ui);
+  ReplacingFile indiv(DerivedFileName(*path, "_indiv"));
+  ReplacingFile parents(DerivedFileName(*path, "_parents"));
+  if (ExportHindex(indiv.stream(), parents.stream(), p.data, p.GroupList, groups,
+                   p.settings.MDRPresenceFraction, p.rng, reporter) != ExportEnd::Complete)
+    return;
+  indiv.Commit();
+  parents.Commit();
+  StatusMessage(p, ui,
+                "EXPERIMENTAL - Exported Hindex files to " + *path +
+                    " plus \"_indiv\"/\"_parents\" suffixes");
+}
+
 }  // namespace
 
 void RegisterExportCommands(Registry& r) {
@@ -187,6 +225,7 @@ void RegisterExportCommands(Registry& r) {
   r["&File > &Export > NTS&yspc"] = NTSyspc1Click;
   r["&File > &Export > SynTa&x"] = SynTax1Click;
   r["&File > &Export > List of &OTUs"] = ListofOTUs1Click;
+  r["&File > &Export > &hindex"] = hindex1Click;
 }
 
 }  // namespace velk
