@@ -96,6 +96,7 @@ std::vector<MenuEntry> BuildTable() {
       Item({O, "Replicate &Analysis Settings"}),
       Item({O, "MR Consensus And &R-Support Settings"}),
       Item({O, "Similarity &Coefficient Selection"}),
+      Item({O, "Tree Line &Ending..."}),
       Item({H, "&About"}),
       Item({H, "&Help"}),
   };
@@ -113,6 +114,8 @@ std::vector<MenuEntry> BuildTable() {
   RegisterTreeCommands(reg);
   RegisterShannonCommands(reg);
   RegisterHelpCommands(reg);
+  RegisterExportCommands(reg);
+  RegisterTreeLineCommands(reg);
   RegisterGroupCommands(reg);
   RegisterConsensusCommands(reg);
   RegisterReplicateCommands(reg);

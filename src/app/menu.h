@@ -58,6 +58,8 @@ void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
+void RegisterExportCommands(Registry& r);
+void RegisterTreeLineCommands(Registry& r);
 void RegisterGroupCommands(Registry& r);
 void RegisterConsensusCommands(Registry& r);
 void RegisterReplicateCommands(Registry& r);

@@ -85,6 +85,9 @@ struct Settings : FileFormat {
 
   // Group Manager.
   bool ShowFullDataPath = true;
+
+  // Tree files: every tree line ends with a NUL byte (the classic format) unless switched off.
+  bool TreeLineNul = true;
 };
 
 struct Program {

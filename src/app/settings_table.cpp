@@ -52,6 +52,7 @@ const std::vector<Entry>& Table() {
       VELK_SETTING(TTestLevel),            VELK_SETTING(TTestShowTdf),
       VELK_SETTING(TTestShowShannon),      VELK_SETTING(ShowFullDataPath),
       VELK_SETTING(ReplicateThreads),
+      VELK_SETTING(TreeLineNul),
   };
   return table;
 }

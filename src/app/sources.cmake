@@ -14,6 +14,8 @@ target_sources(velkcore PRIVATE
   app/commands/similarity.cpp
   app/commands/trees.cpp
   app/commands/shannon.cpp
+  app/commands/export.cpp
+  app/commands/tree_lines.cpp
   app/group_selection.cpp
   app/group_manager.cpp
   app/commands/groups.cpp

@@ -179,8 +179,9 @@ std::optional<std::string> NewickText(const NodeTable& nodes, const std::string&
   return out;
 }
 
-void AppendTreeLine(const std::string& text, const std::string& file_name, bool rewrite) {
-  WriteTreeText(text, file_name, rewrite, true);
+void AppendTreeLine(const std::string& text, const std::string& file_name, bool rewrite,
+                    bool with_nul) {
+  WriteTreeText(text, file_name, rewrite, with_nul);
 }
 
 void WriteLineToFile(const std::string& text, const std::string& file_name, bool rewrite) {

@@ -28,9 +28,10 @@ inline constexpr std::string_view kNewickReserved{"(),:;<>\0\r\n", 10};
 std::optional<std::string> NewickText(const NodeTable& nodes, const std::string& tree_name,
                                       Reporter& reporter);
 
-// Writes the text (up to its first NUL, if any), one NUL, then CR LF. rewrite: empty the file
-// first, else append. Throws IoError.
-void AppendTreeLine(const std::string& text, const std::string& file_name, bool rewrite);
+// Writes the text (up to its first NUL, if any), one NUL unless with_nul is false, then CR LF.
+// rewrite: empty the file first, else append. Throws IoError.
+void AppendTreeLine(const std::string& text, const std::string& file_name, bool rewrite,
+                    bool with_nul = true);
 // As AppendTreeLine without the NUL.
 void WriteLineToFile(const std::string& text, const std::string& file_name, bool rewrite);
 

@@ -80,6 +80,7 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TTestLevel", "0.05"},         {"TTestShowTdf", "true"},
       {"TTestShowShannon", "true"},   {"ShowFullDataPath", "true"},
       {"ReplicateThreads", "0"},
+      {"TreeLineNul", "true"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());
   for (const auto& [name, value] : defaults) EXPECT_EQ(GetSetting(p, name), value) << name;
@@ -332,7 +333,7 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     separators += e.separator;
     hidden += e.hidden;
   }
-  EXPECT_EQ(items, 60);
+  EXPECT_EQ(items, 61);  // 60 and "Tree Line &Ending..."
   EXPECT_EQ(separators, 5);
   EXPECT_EQ(hidden, 1);
 

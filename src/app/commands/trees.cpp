@@ -54,7 +54,7 @@ void UPGMA1Click(Program& p, Ui& ui) {
   if (!text) return;
 
   const bool rewrite = ConfirmAppend(ui, p.settings.TreeFileName);
-  AppendTreeLine(*text, p.settings.TreeFileName, rewrite);
+  AppendTreeLine(*text, p.settings.TreeFileName, rewrite, p.settings.TreeLineNul);
 }
 
 // Developer button "Test NJ": the neighbour-joining tree of sqrt(1 - s), shown in a box.
