@@ -197,7 +197,7 @@ DataSet ReferenceRemove(const DataSet& d, Dimension dim, const RemovalCriterion&
 }
 
 TEST(RemoveUnits, AgreesWithPlainReferenceOnRandomData) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   for (int round = 0; round < 200; ++round) {
@@ -276,7 +276,9 @@ TEST(ReplaceMissing, HalfChangesOnlyMissingCellsAtRandom) {
   std::vector<uint8_t> source;
   for (int k = 0; k < 4000; ++k) source.push_back(k % 4 == 0 ? kMissing : k % 3 == 0);
   Random rng;
-  rng.Seed(std::random_device{}());
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  rng.Seed(seed);
   std::vector<uint8_t> a, b;
   ReplaceMissing(source, a, 0.5, rng);
   ReplaceMissing(source, b, 0.5, rng);

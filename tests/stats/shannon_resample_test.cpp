@@ -124,7 +124,8 @@ TEST(RemoveMonomorphicCopy, ForeignCodeIsADataMatrixError) {
 // replicate: the loci kept and their presences agree exactly, the indexes up to the order of
 // the sums.
 TEST(BootstrapShannon, SameReplicatesAsReferenceWithoutRandomReplacement) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   struct Case {
     const char* name;
