@@ -341,6 +341,22 @@ TEST(ReadDataFile, WhatIsNotARegularFileIsRefusedWithoutReading) {
   }
 }
 
+TEST(ReadDataFile, RowNamesPrecededByBlanks) {
+  ScratchDir dir;
+  FileFormat f;
+  f.LocusHeader = true;
+  DataSet d;
+  Outcome o = Read("A B C\n   L1 1 0 ?\n\t \tL2 0 1 1\n*\n", f, d);
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.LocusLabels, (LabelList{"L1", "L2"}));
+  EXPECT_EQ(d.DataMatrix, kExampleCells);
+  f.DelimitedData = false;
+  o = Read("A B C\n  L1 10?\n\tL2 011\n*\n", f, d);
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.LocusLabels, (LabelList{"L1", "L2"}));
+  EXPECT_EQ(d.DataMatrix, kExampleCells);
+}
+
 TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
   ScratchDir dir;
   std::string header;
@@ -351,6 +367,17 @@ TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
   EXPECT_EQ(o.errors,
             std::vector<std::string>{"The data block holds more than 65535 individuals."});
   EXPECT_TRUE(SameDataSet(d, before));
+
+  // Exactly 65535 columns load.
+  std::string names, cells;
+  for (int k = 0; k < 65535; ++k) names += "a ", cells += k % 2 ? "1 " : "0 ";
+  o = Read(names + "\n" + cells + "\n", {}, d);
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.IndivCount, 65535);
+  EXPECT_EQ(d.LocusCount, 1);
+  EXPECT_EQ(d.DataMatrix.back(), kAbsent);
+  EXPECT_EQ(d.DataMatrix[1], kPresent);
+  d = before;
 
   // Exactly 65535 rows load; one more is refused.
   std::string rows = "A\n";
