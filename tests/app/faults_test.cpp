@@ -22,6 +22,7 @@
 #include "test_support.h"
 #include "trees/newick.h"
 #include "util/errors.h"
+#include "util/safe_file.h"
 
 namespace velk {
 namespace {
@@ -191,6 +192,26 @@ TEST(AllOrNothing, AReadOnlyFolderRefusesTheRewriteAndKeepsTheFile) {
   EXPECT_EQ(ReadFile("ro/data.txt"), kEarlier);
   ASSERT_EQ(Errors(ui).size(), 1u);
   EXPECT_NE(Errors(ui)[0].find(std::strerror(EACCES)), std::string::npos) << Errors(ui)[0];
+}
+
+TEST(AllOrNothing, AFileLeftWithoutCommitIsUndone) {
+  // An exception between the first write and the commit: the earlier content is all there is.
+  for (FileWrite mode : {FileWrite::Rewrite, FileWrite::Append}) {
+    SCOPED_TRACE(mode == FileWrite::Rewrite ? "rewrite" : "append");
+    ScratchDir dir;
+    WriteFile("f.txt", kEarlier);
+    {
+      SafeFile file("f.txt", mode);
+      file.stream() << std::string(100000, 'n');  // past the stream's buffer: on disk already
+      file.stream().flush();
+    }
+    EXPECT_EQ(ReadFile("f.txt"), kEarlier);
+    EXPECT_TRUE(NoLeftovers());
+    SafeFile file("f.txt", mode);
+    file.stream() << "new\r\n";
+    file.Commit();
+    EXPECT_EQ(ReadFile("f.txt"), mode == FileWrite::Rewrite ? "new\r\n" : kEarlier + "new\r\n");
+  }
 }
 
 // ---- mend 4: a symbolic link stays a link, and the file keeps its permissions

@@ -188,7 +188,8 @@ int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& er
     if (p.exit_requested) break;
   }
   if (script.bad()) {
-    err << "velk-batch: cannot read the script\n";
+    err << "velk-batch: cannot read the script: " << std::strerror(errno != 0 ? errno : EIO)
+        << "\n";
     return 2;
   }
   if (interrupted) return 130;
