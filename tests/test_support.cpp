@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,6 +12,11 @@
 namespace velk::testing {
 
 namespace fs = std::filesystem;
+
+uint64_t TestSeed() {
+  if (const char* text = std::getenv("VELK_TEST_SEED")) return std::strtoull(text, nullptr, 10);
+  return 20261213;
+}
 
 ScratchDir::ScratchDir() {
   static std::mt19937_64 names(std::random_device{}());

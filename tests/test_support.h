@@ -2,6 +2,7 @@
 // data set built from text.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ class ScratchDir {
   std::filesystem::path path_;
   std::filesystem::path old_cwd_;
 };
+
+// The seed of a randomized test: VELK_TEST_SEED when set (to repeat a run), else a fixed one, so
+// every run sees the same data. Tests print it when they fail.
+uint64_t TestSeed();
 
 // The whole file as bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);

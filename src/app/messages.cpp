@@ -1,5 +1,8 @@
 #include "app/messages.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace velk {
 
 namespace {
@@ -30,8 +33,21 @@ void StatusMessage(Program& p, Ui& ui, const std::string& text) {
     if (IsFree(p.status[k], k + 1)) p.status[k].clear();
   ui.StatusChanged(p.status, text);
   if (p.LoggingOn && p.log.is_open()) {
+    errno = 0;
     p.log << text << "\r\n";
     p.log.flush();
+    if (!p.log) {
+      // A log that cannot be written is turned off, so the error is shown once, not per line.
+      const std::string error =
+          "Cannot write " + p.settings.LogFileName + ": " + std::strerror(errno != 0 ? errno : EIO);
+      p.log.close();
+      p.log.clear();
+      p.LoggingOn = false;
+      const std::string old = p.log_caption;
+      p.log_caption = "Turn log on";
+      ui.MenuCaptionChanged(old, p.log_caption);
+      ErrorMessage(ui, error);
+    }
   }
 }
 

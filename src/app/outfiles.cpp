@@ -1,7 +1,5 @@
 #include "app/outfiles.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/messages.h"
@@ -24,67 +22,39 @@ bool ConfirmAppend(Ui& ui, const std::string& file_name) {
   return false;
 }
 
-OutputFile::OutputFile(const std::string& file_name, bool rewrite) : name_(file_name) {
-  errno = 0;
-  out_.open(file_name, std::ios::binary | (rewrite ? std::ios::trunc : std::ios::app));
-  if (!out_) throw IoErrorFromErrno("Cannot open " + file_name);
-}
+OutputFile::OutputFile(const std::string& file_name, bool rewrite)
+    : file_(file_name, rewrite ? FileWrite::Rewrite : FileWrite::Append) {}
 
 OutputFile::~OutputFile() = default;
 
 void OutputFile::Check() {
-  if (!out_) throw IoErrorFromErrno("Cannot write " + name_);
+  if (!file_.stream()) throw IoErrorFromErrno("Cannot write " + file_.name());
 }
 
 OutputFile& OutputFile::Write(const std::string& text) {
-  out_ << text;
+  file_.stream() << text;
   Check();
   return *this;
 }
 
 OutputFile& OutputFile::Line(const std::string& text) {
-  out_ << text << "\r\n";
+  file_.stream() << text << "\r\n";
   Check();
   return *this;
 }
 
-void OutputFile::Close() {
-  out_.flush();
-  Check();
-  out_.close();
-  if (out_.fail()) throw IoErrorFromErrno("Cannot close " + name_);
-}
+void OutputFile::Close() { file_.Commit(); }
 
-ReplacingFile::ReplacingFile(const std::string& target)
-    : target_(target), temp_(target + ".velk-tmp") {
-  errno = 0;
-  out_.open(temp_, std::ios::binary | std::ios::trunc);
-  if (!out_) throw IoErrorFromErrno("Cannot create " + temp_);
-}
+ReplacingFile::ReplacingFile(const std::string& target) : file_(target, FileWrite::Rewrite) {}
 
-ReplacingFile::~ReplacingFile() {
-  if (!committed_) {
-    out_.close();
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
-}
+ReplacingFile::~ReplacingFile() = default;
 
 ReplacingFile& ReplacingFile::Line(const std::string& text) {
-  out_ << text << "\r\n";
+  file_.stream() << text << "\r\n";
   return *this;
 }
 
-void ReplacingFile::Commit() {
-  out_.flush();
-  if (!out_) throw IoErrorFromErrno("Cannot write " + temp_);
-  out_.close();
-  if (out_.fail()) throw IoErrorFromErrno("Cannot close " + temp_);
-  std::error_code ec;
-  fs::rename(temp_, target_, ec);
-  if (ec) throw IoError("Cannot replace " + target_ + ": " + ec.message());
-  committed_ = true;
-}
+void ReplacingFile::Commit() { file_.Commit(); }
 
 std::string FormatPercent(long double x) { return RealToTextWD(x * 100, 5, 2) + " %"; }
 

@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "app/ui.h"
+#include "util/safe_file.h"
 
 namespace velk {
 
@@ -14,7 +15,9 @@ namespace velk {
 // creates it empty.
 bool ConfirmAppend(Ui& ui, const std::string& file_name);
 
-// A text file opened for an analysis section. Errors throw IoError with the system's text.
+// A text file opened for an analysis section. Errors throw IoError with the system's text. The
+// section goes in whole or not at all: a rewrite replaces the file only when complete, an append
+// that fails (or is left without Close) is cut back to the file's earlier length.
 class OutputFile {
  public:
   OutputFile(const std::string& file_name, bool rewrite);
@@ -28,17 +31,16 @@ class OutputFile {
   OutputFile& Line(const std::string& text = "");
   // Flushes and closes; throws IoError when anything failed.
   void Close();
-  std::ofstream& stream() { return out_; }
+  std::ofstream& stream() { return file_.stream(); }
 
  private:
   void Check();
-  std::string name_;
-  std::ofstream out_;
+  SafeFile file_;
 };
 
-
-// A file that replaces an earlier one: written under a temporary name beside the target and
-// renamed over it by Commit, so a failed write never destroys the earlier file.
+// A file that replaces an earlier one: written under a temporary name beside the target (a
+// symbolic link is followed, never replaced) and renamed over it by Commit with the target's
+// permissions, so a failed write never destroys the earlier file.
 class ReplacingFile {
  public:
   explicit ReplacingFile(const std::string& target);
@@ -46,15 +48,12 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  std::ofstream& stream() { return out_; }
+  std::ofstream& stream() { return file_.stream(); }
   ReplacingFile& Line(const std::string& text = "");
   void Commit();  // throws IoError
 
  private:
-  std::string target_;
-  std::string temp_;
-  std::ofstream out_;
-  bool committed_ = false;
+  SafeFile file_;
 };
 
 // x * 100 with 2 decimals in at least 5 characters, then " %".

@@ -6,6 +6,7 @@
 
 #include "core/reader.h"
 #include "util/errors.h"
+#include "util/safe_file.h"
 
 namespace velk {
 
@@ -61,20 +62,15 @@ void WriteBlock(std::ostream& out, const TDynFilterArray& list, const char* head
 void WriteBlockToFile(const std::string& file_name, bool rewrite, const TDynFilterArray& list,
                       const char* header, const char* message, Reporter& reporter) {
   if (list.size() <= 1) return;
-  errno = 0;
-  std::ofstream out(file_name, std::ios::binary | (rewrite ? std::ios::trunc : std::ios::app));
-  if (!out) throw IoErrorFromErrno("Cannot open " + file_name);
+  SafeFile file(file_name, rewrite ? FileWrite::Rewrite : FileWrite::Append);
   // The message box comes after the file is closed.
   struct Deferred : Reporter {
     std::vector<std::string> errors;
     void Error(const std::string& text) override { errors.push_back(text); }
     Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
   } deferred;
-  WriteBlock(out, list, header, message, deferred);
-  out.flush();
-  if (!out) throw IoErrorFromErrno("Cannot write " + file_name);
-  out.close();
-  if (out.fail()) throw IoErrorFromErrno("Cannot close " + file_name);
+  WriteBlock(file.stream(), list, header, message, deferred);
+  file.Commit();
   for (const auto& e : deferred.errors) reporter.Error(e);
 }
 

@@ -1,6 +1,7 @@
 #include "core/reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,10 +20,25 @@ LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  not_regular_ = false;
+  // Opened without waiting (a pipe with no writer would block) and refused unless it is a regular
+  // file: a device or a pipe may never end.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ >= 0) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      not_regular_ = true;
+      ::close(fd_);
+      fd_ = -1;
+      errno = error;
+    } else {
+      ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    }
+  }
   if (fd_ >= 0) buf_.resize(block_size_);
   pos_ = end_ = 0;
-  eof_ = failed_ = false;
+  eof_ = failed_ = after_cr_ = false;
   carry_.clear();
   return fd_ >= 0;
 }
@@ -37,7 +53,7 @@ void LineReader::Close() {
 
 bool LineReader::Rewind() {
   pos_ = end_ = 0;
-  eof_ = false;
+  eof_ = after_cr_ = false;
   carry_.clear();
   if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
     failed_ = true;
@@ -74,19 +90,33 @@ bool LineReader::Next(std::string_view& line) {
   carry_.clear();
   for (;;) {
     if (pos_ < end_) {
+      // The LF of a CR LF split over two blocks.
+      if (after_cr_) {
+        after_cr_ = false;
+        if (buf_[pos_] == '\n' && carry_.empty()) {
+          ++pos_;
+          continue;
+        }
+      }
       const char* start = buf_.data() + pos_;
       const size_t avail = end_ - pos_;
       const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-      if (nl != nullptr) {
-        const size_t n = static_cast<size_t>(nl - start);
-        pos_ += n + 1;
+      const size_t before_nl = nl != nullptr ? static_cast<size_t>(nl - start) : avail;
+      const char* cr = static_cast<const char*>(std::memchr(start, '\r', before_nl));
+      if (cr != nullptr || nl != nullptr) {
+        // A line ends at LF, at CR LF or at a lone CR.
+        const char* stop = cr != nullptr ? cr : nl;
+        const size_t n = static_cast<size_t>(stop - start);
+        size_t skip = n + 1;
+        if (cr != nullptr && cr + 1 == nl) ++skip;
+        if (cr != nullptr && cr + 1 == start + avail) after_cr_ = true;
+        pos_ += skip;
         if (carry_.empty()) {
           line = std::string_view(start, n);
         } else {
           carry_.append(start, n);
           line = carry_;
         }
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return true;
       }
       carry_.append(start, avail);
@@ -95,15 +125,23 @@ bool LineReader::Next(std::string_view& line) {
     if (!Fill()) {
       if (failed_ || carry_.empty()) return false;
       line = carry_;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       return true;
     }
   }
 }
 
 bool LineReader::AtEnd() {
-  if (pos_ < end_) return false;
-  return !Fill();
+  for (;;) {
+    if (pos_ < end_) {
+      if (after_cr_ && buf_[pos_] == '\n') {
+        after_cr_ = false;
+        ++pos_;
+        continue;
+      }
+      return false;
+    }
+    if (!Fill()) return true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

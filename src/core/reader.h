@@ -40,9 +40,10 @@ inline bool IsDelimiter(char c) {
   return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Reads a file line by line in large blocks, without a copy per line. A line ends at LF; a CR
-// just before the LF is dropped. A last line without LF is a line; a file that ends with LF has
-// no empty line after it. A line may be of any length.
+// Reads a file line by line in large blocks, without a copy per line. A line ends at LF, at CR LF
+// or at a lone CR (files from old Macs). A last line without a line end is a line; a file that
+// ends with one has no empty line after it. A line may be of any length. Only regular files are
+// read: a device or a pipe could block or never end.
 class LineReader {
  public:
   explicit LineReader(size_t block_size = size_t{1} << 20);
@@ -50,7 +51,8 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // False when the file cannot be opened (it stays closed).
+  // False when the file cannot be opened or is not a regular file (it stays closed; errno
+  // tells why, EISDIR or EINVAL for what is not a regular file).
   bool Open(const std::string& path);
   // Closes the file and releases the block buffer.
   void Close();
@@ -62,6 +64,8 @@ class LineReader {
   // True when no line follows. Invalidates the view of the last Next.
   bool AtEnd();
   bool failed() const { return failed_; }
+  // The last Open refused something that is not a regular file.
+  bool not_regular() const { return not_regular_; }
 
  private:
   bool Fill();  // reads the next block; false at the end of the file or on an error
@@ -73,6 +77,8 @@ class LineReader {
   size_t end_ = 0;
   bool eof_ = false;
   bool failed_ = false;
+  bool after_cr_ = false;  // the last line ended at a CR: a LF right after it belongs to it
+  bool not_regular_ = false;
   std::string carry_;  // a line that runs over the end of a block
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 namespace velk {
 
@@ -11,6 +13,32 @@ namespace {
 std::string LabelOr(const LabelList& labels, size_t k, const char* prefix) {
   if (k < labels.size()) return labels[k];
   return prefix + std::to_string(k + 1);
+}
+
+// The message for a label the reader would take apart, or empty when it reads back as written:
+// an end-of-data symbol would end the block at its line, a remark symbol would cut the line, a
+// delimiter would split the name in two, an empty name would vanish.
+std::string UnwritableLabel(const std::string& label, const FileFormat& f) {
+  const std::pair<char, const char*> symbols[] = {
+      {f.EndOfDataSymbol, "end-of-data symbol"},
+      {f.OpenRemarkSymbol, "open-remark symbol"},
+      {f.CloseRemarkSymbol, "close-remark symbol"},
+  };
+  const std::string quoted = "The label \"" + label + "\" ";
+  const std::string tail = ". The data matrix was not saved.";
+  for (const auto& [symbol, name] : symbols)
+    if (label.find(symbol) != std::string::npos)
+      return quoted + "holds the " + name + " \"" + std::string(1, symbol) + "\"" + tail;
+  if (label.empty()) return "An empty label cannot be written" + tail;
+  for (char c : label)
+    if (IsDelimiter(c)) return quoted + "holds a blank or a control character" + tail;
+  return {};
+}
+
+std::string FirstUnwritableLabel(const LabelList& labels, size_t count, const FileFormat& f) {
+  for (size_t k = 0; k < count && k < labels.size(); ++k)
+    if (std::string m = UnwritableLabel(labels[k], f); !m.empty()) return m;
+  return {};
 }
 
 }  // namespace
@@ -35,6 +63,15 @@ bool WriteDataFile(std::ostream& out, const DataSet& d, const FileFormat& f, Rep
                                                             : std::string(1, f.AmbiguitySymbol);
   if (f.DelimitedData)
     for (uint8_t c : {kPresent, kAbsent, kMissing}) symbol[c] += ' ';
+
+  // A file that would read back as another data set is not written at all.
+  std::string refused;
+  if (f.ColumnHeader()) refused = FirstUnwritableLabel(col_labels, cols, f);
+  if (refused.empty() && f.RowHeader()) refused = FirstUnwritableLabel(row_labels, rows, f);
+  if (!refused.empty()) {
+    reporter.Error(refused);
+    return false;
+  }
 
   std::string text;
   if (f.ColumnHeader()) {

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <fstream>
 
+#include "core/reader.h"
 #include "util/errors.h"
 #include "util/format.h"
+#include "util/safe_file.h"
 
 namespace velk {
 
@@ -17,20 +19,16 @@ bool Writable(const std::string& text) {
 
 std::string LengthText(long double length) { return RealToTextWD(length, 0, 9); }
 
+// The line goes in whole or not at all (a rewrite replaces the file only when complete).
 void WriteTreeText(const std::string& text, const std::string& file_name, bool rewrite,
                    bool with_nul) {
-  errno = 0;
-  std::ofstream out(file_name,
-                    std::ios::binary | (rewrite ? std::ios::out | std::ios::trunc : std::ios::app));
-  if (!out) throw IoErrorFromErrno("Cannot open " + file_name);
+  SafeFile file(file_name, rewrite ? FileWrite::Rewrite : FileWrite::Append);
+  std::ofstream& out = file.stream();
   const size_t end = std::min(text.find('\0'), text.size());
   out.write(text.data(), static_cast<std::streamsize>(end));
   if (with_nul) out.put('\0');
   out << "\r\n";
-  out.flush();
-  if (!out) throw IoErrorFromErrno("Cannot write " + file_name);
-  out.close();
-  if (out.fail()) throw IoErrorFromErrno("Cannot close " + file_name);
+  file.Commit();
 }
 
 std::string WithoutBlanks(std::string_view text) {
@@ -88,7 +86,7 @@ std::string WithoutSupportLabels(const std::string& s) {
   return out;
 }
 
-bool IsDelimiter(char c) { return c == ',' || c == ';' || c == '(' || c == ')'; }
+bool IsNewickDelimiter(char c) { return c == ',' || c == ';' || c == '(' || c == ')'; }
 
 }  // namespace
 
@@ -189,21 +187,23 @@ void WriteLineToFile(const std::string& text, const std::string& file_name, bool
 }
 
 std::vector<std::string> ReadTreeFile(const std::string& file_name) {
+  LineReader in;
   errno = 0;
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) throw IoErrorFromErrno("Cannot open " + file_name);
-  std::vector<std::string> trees;
-  std::string line;
-  auto trimmable = [](char c) { return c == ' ' || c == '\0'; };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && trimmable(line.front())) line.erase(0, 1);
-    if (!line.empty() && trimmable(line.back())) line.pop_back();
-    if (line.empty()) continue;
-    if (line == "*") break;
-    trees.push_back(line);
+  if (!in.Open(file_name)) {
+    if (in.not_regular()) throw IoError("Cannot open " + file_name + ": not a regular file");
+    throw IoErrorFromErrno("Cannot open " + file_name);
   }
-  if (in.bad()) throw IoErrorFromErrno("Cannot read " + file_name);
+  std::vector<std::string> trees;
+  std::string_view view;
+  auto trimmable = [](char c) { return c == ' ' || c == '\0'; };
+  while (in.Next(view)) {
+    if (!view.empty() && trimmable(view.front())) view.remove_prefix(1);
+    if (!view.empty() && trimmable(view.back())) view.remove_suffix(1);
+    if (view.empty()) continue;
+    if (view == "*") break;
+    trees.emplace_back(view);
+  }
+  if (in.failed()) throw IoErrorFromErrno("Cannot read " + file_name);
   return trees;
 }
 
@@ -220,9 +220,9 @@ std::vector<str20> LeafLabels(std::string_view tree, TreeForm form) {
   std::vector<str20> labels;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && IsDelimiter(s[i])) ++i;
+    while (i < s.size() && IsNewickDelimiter(s[i])) ++i;
     const size_t start = i;
-    while (i < s.size() && !IsDelimiter(s[i])) ++i;
+    while (i < s.size() && !IsNewickDelimiter(s[i])) ++i;
     if (i > start) labels.push_back(Str20(std::string_view(s).substr(start, i - start)));
   }
   return labels;

@@ -35,8 +35,9 @@ void AppendTreeLine(const std::string& text, const std::string& file_name, bool 
 // As AppendTreeLine without the NUL.
 void WriteLineToFile(const std::string& text, const std::string& file_name, bool rewrite);
 
-// The tree texts of a tree file, in order. Each line (CR LF or LF) loses one leading and one
-// trailing blank or NUL; empty lines are skipped; a line "*" ends the list. Throws IoError.
+// The tree texts of a tree file, in order. Each line (ended by CR LF, LF or a lone CR) loses one
+// leading and one trailing blank or NUL; empty lines are skipped; a line "*" ends the list. Only
+// a regular file is read. Throws IoError.
 std::vector<std::string> ReadTreeFile(const std::string& file_name);
 
 enum class TreeForm {

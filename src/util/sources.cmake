@@ -2,5 +2,6 @@ target_sources(velkcore PRIVATE
   util/bytes.cpp
   util/format.cpp
   util/random.cpp
+  util/safe_file.cpp
   util/text.cpp
 )

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "test_support.h"
+
 namespace velk {
 namespace {
 
@@ -68,7 +70,8 @@ TEST(TransposeBlock, MovesRowKColumnMToMTimesRPlusK) {
 }
 
 TEST(TransposeBlock, AgreesWithPlainTranspositionOnRandomShapes) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   for (int round = 0; round < 60; ++round) {
     // Shapes around the tile size, and thin ones.

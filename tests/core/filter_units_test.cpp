@@ -75,6 +75,10 @@ TEST(Criteria, ThresholdBoundaries) {
       {"2 of 20 bands", BandFrequencyBelow(0.05), {2, 18, 0, 20}, false},
       {"19 of 20 bands > 0.95", BandFrequencyAbove(0.95), {19, 1, 0, 20}, true},
       {"18 of 20 bands", BandFrequencyAbove(0.95), {18, 2, 0, 20}, false},
+      // Thresholds exact in binary: equal is not above (or below).
+      {"3 of 4 bands at 0.75", BandFrequencyAbove(0.75), {3, 1, 0, 4}, false},
+      {"1 of 4 bands at 0.25", BandFrequencyBelow(0.25), {1, 3, 0, 4}, false},
+      {"2 of 4 missing at 0.5", MissingShareAbove(0.5), {2, 0, 2, 4}, false},
       {"no cells: no share", MissingShareAbove(-1.0), {0, 0, 0, 0}, false},
       {"no cells: no frequency", BandFrequencyBelow(2.0), {0, 0, 0, 0}, false},
       {"more missing than presences", MoreMissingThanPresences(), {2, 0, 3, 5}, true},
@@ -197,7 +201,7 @@ DataSet ReferenceRemove(const DataSet& d, Dimension dim, const RemovalCriterion&
 }
 
 TEST(RemoveUnits, AgreesWithPlainReferenceOnRandomData) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   for (int round = 0; round < 200; ++round) {
@@ -276,7 +280,9 @@ TEST(ReplaceMissing, HalfChangesOnlyMissingCellsAtRandom) {
   std::vector<uint8_t> source;
   for (int k = 0; k < 4000; ++k) source.push_back(k % 4 == 0 ? kMissing : k % 3 == 0);
   Random rng;
-  rng.Seed(std::random_device{}());
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  rng.Seed(seed);
   std::vector<uint8_t> a, b;
   ReplaceMissing(source, a, 0.5, rng);
   ReplaceMissing(source, b, 0.5, rng);

@@ -3,7 +3,9 @@
 #include "core/reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -306,6 +308,55 @@ TEST(ReadDataFile, AFileThatCannotBeOpenedOrReadIsAnInputFileError) {
   EXPECT_TRUE(SameDataSet(d, before));
 }
 
+TEST(ReadDataFile, EveryKindOfLineEndReadsTheSame) {
+  ScratchDir dir;
+  const std::string lf = "{remark}\nA B C\n1 0 ?\n\n0 1 1 {x}\n*\n1 1 1\n";
+  for (const char* eol : {"\n", "\r\n", "\r", "\n\r"}) {
+    std::string text;
+    for (char c : lf) c == '\n' ? text += eol : text += c;
+    for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{1} << 20}) {
+      DataSet d;
+      const Outcome o = Read(text, {}, d, block);
+      ASSERT_EQ(o.result, ReadResult::Success)
+          << ::testing::PrintToString(eol) << " block " << block << " "
+          << ::testing::PrintToString(o.errors);
+      EXPECT_EQ(d.DataMatrix, kExampleCells);
+      EXPECT_EQ(d.IndivLabels, (LabelList{"A", "B", "C"}));
+    }
+  }
+}
+
+TEST(ReadDataFile, WhatIsNotARegularFileIsRefusedWithoutReading) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0);
+  std::filesystem::create_directory("folder.txt");
+  for (const char* path : {"/dev/zero", "pipe.txt", "folder.txt", "/dev/null"}) {
+    DataSet d = MakeDataSet({"10"});
+    const DataSet before = d;
+    RecordingReporter r;
+    // A pipe without a writer would block an ordinary open; /dev/zero would never end.
+    EXPECT_EQ(ReadDataFile(path, {}, d, r), ReadResult::FailedUnchanged) << path;
+    EXPECT_EQ(r.errors, std::vector<std::string>{"Input file error"}) << path;
+    EXPECT_TRUE(SameDataSet(d, before)) << path;
+  }
+}
+
+TEST(ReadDataFile, RowNamesPrecededByBlanks) {
+  ScratchDir dir;
+  FileFormat f;
+  f.LocusHeader = true;
+  DataSet d;
+  Outcome o = Read("A B C\n   L1 1 0 ?\n\t \tL2 0 1 1\n*\n", f, d);
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.LocusLabels, (LabelList{"L1", "L2"}));
+  EXPECT_EQ(d.DataMatrix, kExampleCells);
+  f.DelimitedData = false;
+  o = Read("A B C\n  L1 10?\n\tL2 011\n*\n", f, d);
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.LocusLabels, (LabelList{"L1", "L2"}));
+  EXPECT_EQ(d.DataMatrix, kExampleCells);
+}
+
 TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
   ScratchDir dir;
   std::string header;
@@ -316,6 +367,17 @@ TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
   EXPECT_EQ(o.errors,
             std::vector<std::string>{"The data block holds more than 65535 individuals."});
   EXPECT_TRUE(SameDataSet(d, before));
+
+  // Exactly 65535 columns load.
+  std::string names, cells;
+  for (int k = 0; k < 65535; ++k) names += "a ", cells += k % 2 ? "1 " : "0 ";
+  o = Read(names + "\n" + cells + "\n", {}, d);
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.IndivCount, 65535);
+  EXPECT_EQ(d.LocusCount, 1);
+  EXPECT_EQ(d.DataMatrix.back(), kAbsent);
+  EXPECT_EQ(d.DataMatrix[1], kPresent);
+  d = before;
 
   // Exactly 65535 rows load; one more is refused.
   std::string rows = "A\n";
@@ -355,7 +417,8 @@ TEST(ReadDataFile, ALineOfTenMegabytes) {
 }
 
 TEST(ReadDataFile, BinaryJunkNeverCrashesAndLeavesAConsistentDataSet) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   ScratchDir dir;
   for (int round = 0; round < 40; ++round) {
@@ -399,7 +462,7 @@ RandomFile MakeRandomFile(std::mt19937& rng) {
   }
   const size_t C = rng() % 7, R = rng() % 7;
   const char symbols[3] = {f.PresenceSymbol, f.AbsenceSymbol, f.AmbiguitySymbol};
-  const std::string eol = rng() % 2 ? "\r\n" : "\n";
+  const std::string eol = std::array<const char*, 3>{"\r\n", "\n", "\r"}[rng() % 3];
   const bool col_names = f.IndivInColumns ? f.IndivHeader : f.LocusHeader;
   const bool row_names = f.IndivInColumns ? f.LocusHeader : f.IndivHeader;
   auto gap = [&] { return std::string(1 + rng() % 2, rng() % 4 ? ' ' : '\t'); };
@@ -473,7 +536,8 @@ RandomFile MakeRandomFile(std::mt19937& rng) {
 }
 
 TEST(ReadDataFile, AgreesWithThePlainReaderOnRandomFiles) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   ScratchDir dir;
   int successes = 0;
@@ -501,20 +565,28 @@ TEST(ReadDataFile, AgreesWithThePlainReaderOnRandomFiles) {
 
 // ---- the line reader
 
-TEST(LineReader, SplitsLikeGetlineAtEveryBlockSize) {
-  const unsigned seed = std::random_device{}();
+TEST(LineReader, SplitsAtEveryKindOfLineEndAtEveryBlockSize) {
+  const unsigned seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   ScratchDir dir;
   for (int round = 0; round < 300; ++round) {
     std::string text(rng() % 200, 'a');
-    for (auto& c : text) c = "ab\n\r\n \0"[rng() % 7];
+    for (auto& c : text) c = "ab\n\r\n\r \0"[rng() % 8];
     WriteFile("lines.txt", text);
+    // Lines end at LF, CR LF or a lone CR.
     std::vector<std::string> expected;
-    std::istringstream in(text);
-    for (std::string s; std::getline(in, s);) {
-      if (!s.empty() && s.back() == '\r') s.pop_back();
+    std::string s;
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] != '\r' && text[k] != '\n') {
+        s += text[k];
+        continue;
+      }
+      if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
       expected.push_back(s);
+      s.clear();
     }
+    if (!s.empty()) expected.push_back(s);
     LineReader reader(1 + rng() % 9);
     ASSERT_TRUE(reader.Open("lines.txt"));
     for (int pass = 0; pass < 2; ++pass) {
@@ -531,7 +603,8 @@ TEST(LineReader, SplitsLikeGetlineAtEveryBlockSize) {
 TEST(LineReader, AtEndAfterTheLastLine) {
   ScratchDir dir;
   for (const std::string& text :
-       {std::string("x\ny"), std::string("x\ny\n"), std::string("x\ny\r\n")}) {
+       {std::string("x\ny"), std::string("x\ny\n"), std::string("x\ny\r\n"), std::string("x\ry\r"),
+        std::string("x\r\ny\r")}) {
     WriteFile("f.txt", text);
     LineReader reader(2);
     ASSERT_TRUE(reader.Open("f.txt"));

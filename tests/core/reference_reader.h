@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,22 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
   };
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("Input file error", kKept);
-  // Every line, remarks removed and delimiters stripped; a CR before the LF is a delimiter.
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);)
-    lines.push_back(StripDelims(RemoveRemarks(s, f.OpenRemarkSymbol, f.CloseRemarkSymbol)));
+  // Every line, remarks removed and delimiters stripped; lines end at LF, CR LF or a lone CR.
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return fail("Input file error", kKept);
+  std::vector<std::string> lines;
+  std::string s;
+  for (size_t k = 0; k < all.size(); ++k) {
+    if (all[k] != '\r' && all[k] != '\n') {
+      s += all[k];
+      continue;
+    }
+    if (all[k] == '\r' && k + 1 < all.size() && all[k + 1] == '\n') ++k;
+    lines.push_back(StripDelims(RemoveRemarks(s, f.OpenRemarkSymbol, f.CloseRemarkSymbol)));
+    s.clear();
+  }
+  if (!s.empty())
+    lines.push_back(StripDelims(RemoveRemarks(s, f.OpenRemarkSymbol, f.CloseRemarkSymbol)));
 
   const bool col_setting = f.IndivInColumns ? f.IndivHeader : f.LocusHeader;
   const bool row_setting = f.IndivInColumns ? f.LocusHeader : f.IndivHeader;

@@ -113,7 +113,8 @@ TEST(WriteDataFile, AnInvalidCodeStopsWithTheMessageOfItsOrientation) {
 // Round trips: whatever the form, reading the file back with the same parameters gives the same
 // data set.
 TEST(WriteDataFile, RoundTripsThroughTheReaderInEveryForm) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   ScratchDir dir;
   for (int round = 0; round < 200; ++round) {

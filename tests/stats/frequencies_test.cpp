@@ -78,7 +78,8 @@ TEST(IndividualFrequencies, HandMadeMatrix) {
 }
 
 TEST(Frequencies, AgreeWithReferenceOnRandomMatrices) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   // Presence/missing chances from sparse to saturated, so all-present and all-missing loci
   // (ties of every kind) turn up.

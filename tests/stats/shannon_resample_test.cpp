@@ -124,7 +124,8 @@ TEST(RemoveMonomorphicCopy, ForeignCodeIsADataMatrixError) {
 // replicate: the loci kept and their presences agree exactly, the indexes up to the order of
 // the sums.
 TEST(BootstrapShannon, SameReplicatesAsReferenceWithoutRandomReplacement) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   struct Case {
     const char* name;
@@ -425,6 +426,35 @@ TEST(BootstrapShannon, ProgressReportsAndCancels) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->cancelled);
   EXPECT_EQ(r->done, 2000u);
+}
+
+TEST(BootstrapShannon, ACancelAtTheLastReportIsACompletedRun) {
+  std::mt19937_64 gen(9);
+  const std::vector<uint8_t> cells = RandomCells(gen, 10, 20, 0.4, 0.05);
+  BootstrapSettings s;
+  s.replicates = 5500;
+  RecordingReporter reporter;
+  Random a, b;
+  a.Seed(3);
+  b.Seed(3);
+  const auto whole = BootstrapShannon(ViewOf(cells, 10, 20), s, a, reporter);
+  const auto last = BootstrapShannon(ViewOf(cells, 10, 20), s, b, reporter,
+                                     [](uint64_t done, uint64_t total) { return done < total; });
+  ASSERT_TRUE(whole && last);
+  EXPECT_FALSE(last->cancelled);
+  EXPECT_EQ(last->done, 5500u);
+  EXPECT_EQ(last->mean, whole->mean);
+  EXPECT_EQ(last->variance, whole->variance);
+}
+
+TEST(BootstrapShannon, IndividualsWithoutLociGiveNoResultAndNoMessage) {
+  const std::vector<uint8_t> none;
+  BootstrapSettings s;
+  Random rng;
+  RecordingReporter reporter;
+  EXPECT_FALSE(BootstrapShannon(ViewOf(none, 3, 0), s, rng, reporter));
+  EXPECT_FALSE(BootstrapShannon(ViewOf(none, 0, 4), s, rng, reporter));
+  EXPECT_TRUE(reporter.errors.empty());
 }
 
 TEST(BootstrapShannon, ForeignCodeIsADataMatrixError) {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "stats/frequencies.h"
+#include "test_support.h"
 #include "util/reporter.h"
 
 namespace velk {
@@ -108,7 +109,8 @@ TEST(ToLogBase, BaseOneIsNotUsable) {
 // Random matrices: mode 0 frequencies sum to 1 and the index lies in [0, log2 L]; mode 1
 // frequencies are at most 1.
 TEST(ShannonBowman, BoundsOnRandomMatrices) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 gen(seed);
   SilentReporter reporter;
   for (int round = 0; round < 50; ++round) {

@@ -441,6 +441,11 @@ TEST(WriteSimilarityMatrix, LabelLineWidthsAndSpecialValues) {
             "-0.2500000000         Nan \r\n"
             "       +Inf        -Inf 0.3333333333 \r\n"
             "\r\n");
+  // Labels beyond the matrix's rows are not written.
+  std::ostringstream more;
+  WriteSimilarityMatrix(more, m, {"a", "b", "c", "d", "e"}, "T");
+  EXPECT_EQ(more.str().substr(0, 3 + 2 + 3 * 13 + 2),
+            "T\r\n\r\na            b            c            \r\n");
   std::ostringstream bare;
   WriteSimilarityMatrix(bare, m, {}, "Title");
   const std::string bare_start = "Title\r\n\r\n1.0000000000 \r\n";

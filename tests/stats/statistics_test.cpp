@@ -213,7 +213,8 @@ TEST(MissingData, AllMissingAndNoneMissing) {
 // Percent lines follow the shared FormatPercent form, and the counts agree with CountInIndiv and
 // CountInLocus, on random matrices.
 TEST(MissingData, AgreesWithReferenceOnRandomMatrices) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   for (int round = 0; round < 40; ++round) {
     const int n = 1 + static_cast<int>(gen() % 30), L = 1 + static_cast<int>(gen() % 30);

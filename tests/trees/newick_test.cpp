@@ -46,6 +46,15 @@ TEST(NewickText, RootIsTheFirstNodeWithoutParent) {
             "(Z:0.255555556, (Y:0.333333333, X:0.500000000):-0.041666667)N;");
 }
 
+TEST(NewickText, ARootThatIsALeafIsItsLabelAlone) {
+  NodeTable t;
+  t.Add("Solo", 0.5L, 0, 0);
+  t.Add("stray", 1, 0, 0);
+  RecordingReporter rep;
+  EXPECT_EQ(NewickText(t, "N", rep), "SoloN;");
+  EXPECT_TRUE(rep.errors.empty());
+}
+
 TEST(NewickText, TableWithoutRootGivesNoText) {
   RecordingReporter rep;
   EXPECT_EQ(NewickText(NodeTable(), "N", rep), std::nullopt);

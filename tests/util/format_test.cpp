@@ -35,6 +35,13 @@ TEST(RealToTextWD, FixedPointFieldsAndNonFiniteValues) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(RealToTextWD(c.x, c.width, c.decimals), c.text) << static_cast<double>(c.x);
+  // Fields of 128 characters and more are written in full, ties included.
+  EXPECT_EQ(RealToTextWD(1.5L, 130, 2), std::string(126, ' ') + "1.50");
+  EXPECT_EQ(RealToTextWD(-2.5L, 128, 1), std::string(124, ' ') + "-2.5");
+  EXPECT_EQ(RealToTextWD(0.125L, 200, 2), std::string(196, ' ') + "0.13");
+  EXPECT_EQ(RealToTextWD(0.5L, 0, 150), "0.5" + std::string(149, '0'));
+  EXPECT_EQ(RealToTextWD(std::numeric_limits<long double>::quiet_NaN(), 130, 2),
+            std::string(127, ' ') + "Nan");
   EXPECT_EQ(RealToText(1), "1.000000000");
 }
 
@@ -51,6 +58,8 @@ TEST(NumberForms, IntegersDigitsAndHex) {
   EXPECT_EQ(HexByte(0xAB), "AB");
   EXPECT_EQ(HexLong(0x1F), "0000001F");
   EXPECT_EQ(BinByte(0x81), "10000001");
+  EXPECT_EQ(BinByte(0x01), "00000001");  // not a palindrome: the highest bit comes first
+  EXPECT_EQ(BinByte(0xA6), "10100110");
 }
 
 }  // namespace

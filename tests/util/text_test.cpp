@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "test_support.h"
 #include "util/bytes.h"
 
 namespace velk {
@@ -152,7 +153,7 @@ TEST(TextPos, RestartsBehindTheLastCharacterInPlace) {
 // TextPos agrees with the plain search wherever the first character of the pattern does not
 // repeat inside it, the case where its restart cannot skip a match.
 TEST(TextPos, AgreesWithFindForPatternsWithoutRepeatedFirstCharacter) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   for (int round = 0; round < 5000; ++round) {
@@ -317,7 +318,7 @@ TEST(ExtractMasked, CopiesCellsOfMarkedRowsAndColumns) {
 }
 
 TEST(ExtractMasked, AgreesWithPlainLoopOnRandomBlocks) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 gen(seed);
   for (int round = 0; round < 300; ++round) {

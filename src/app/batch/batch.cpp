@@ -1,7 +1,11 @@
 #include "app/batch/batch.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +51,9 @@ struct LineError {
   std::string text;
 };
 
+// The menu path of the command running now, for the "cancelled:" line.
+std::string g_running_command;
+
 void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
   std::vector<std::string> path = SplitPath(path_text);
   for (const auto& part : path)
@@ -56,6 +63,7 @@ void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
   if (!entry && RunGroupMenuItem(p, ui, path)) return;
   if (!entry) throw LineError{"unknown command: " + path_text};
   if (!entry->handler) throw LineError{"command not available in this version: " + path_text};
+  g_running_command = path_text;
   RunCommand(p, ui, *entry);
   if (!ui.field_error().empty()) {
     std::string e = ui.field_error();
@@ -71,10 +79,15 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
   const std::string rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp));
 
   if (word == "set") {
-    const size_t gap = rest.find_first_of(" \t");
+    // Trailing blanks stay until the value's form is known: a blank symbol is a value.
+    std::string args = sp == std::string::npos ? std::string() : line.substr(sp);
+    args.erase(0, std::min(args.size(), args.find_first_not_of(" \t")));
+    const size_t gap = args.find_first_of(" \t");
     if (gap == std::string::npos) throw LineError{"set needs a name and a value"};
-    const std::string name = rest.substr(0, gap);
-    std::string value = rest.substr(gap + 1);
+    const std::string name = args.substr(0, gap);
+    std::string value = args.substr(gap + 1);
+    // "set EndOfDataSymbol " names a blank symbol: the blank is both separator and value.
+    if (value.empty() && args[gap] == ' ' && name.ends_with("Symbol")) value.push_back(' ');
     // File names are the rest of the line as written; other values lose surrounding blanks,
     // except a one-character symbol that is itself a blank.
     if (value.size() != 1) value = Trim(value);
@@ -117,14 +130,46 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
   }
 }
 
-void OnInterrupt(int) { RequestBatchCancel(); }
+void OnInterrupt(int) {
+  if (BatchCancelRequested()) {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    return;
+  }
+  RequestBatchCancel();
+}
+
+// The next line of a script; a line ends at LF, CR LF or a lone CR.
+bool NextScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::istream::sentry ok(in, true);
+  if (!ok) return false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (buf->sgetc() == '\n') buf->sbumpc();
+      return true;
+    }
+    line += static_cast<char>(c);
+  }
+}
 
 }  // namespace
 
+void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+
 int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& err) {
   std::string line;
-  for (int number = 1; std::getline(script, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool interrupted = false;
+  for (int number = 1; NextScriptLine(script, line); ++number) {
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     try {
@@ -134,8 +179,23 @@ int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& er
       err << "velk-batch: line " << number << ": " << e.text << "\n";
       return 2;
     }
+    if (BatchCancelRequested()) {
+      // The request belongs to this line: a cancelled command is reported and the script goes
+      // on, as in the window; an interrupt that found nothing to cancel ends the script.
+      interrupted = true;
+      const bool cancelled = ui.TakeInterrupt();
+      ResetBatchCancel();
+      if (!cancelled) break;
+      err << "cancelled: " << g_running_command << "\n";
+    }
     if (p.exit_requested) break;
   }
+  if (script.bad()) {
+    err << "velk-batch: cannot read the script: " << std::strerror(errno != 0 ? errno : EIO)
+        << "\n";
+    return 2;
+  }
+  if (interrupted) return 130;
   return ui.error_shown() ? 1 : 0;
 }
 
@@ -177,12 +237,19 @@ int BatchMain(const std::vector<std::string>& args, std::istream& in, std::ostre
   ScriptedUi ui(&out, &err);
   Startup(p, ui);
   if (seed) p.rng.Seed(*seed);
-  std::signal(SIGINT, OnInterrupt);
+  InstallInterruptHandler();
 
   if (script_name == "-") return RunScript(p, ui, in, err);
+  // A folder opens as a stream but reads as nothing: it is refused with the system's text.
+  std::error_code ec;
+  if (std::filesystem::is_directory(script_name, ec)) {
+    err << "velk-batch: cannot read " << script_name << ": " << std::strerror(EISDIR) << "\n";
+    return 2;
+  }
+  errno = 0;
   std::ifstream file(script_name, std::ios::binary);
   if (!file) {
-    err << "velk-batch: cannot open " << script_name << "\n";
+    err << "velk-batch: cannot open " << script_name << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   return RunScript(p, ui, file, err);

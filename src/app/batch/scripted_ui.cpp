@@ -128,6 +128,8 @@ class FieldReader : public FormVisitor {
 }  // namespace
 
 void RequestBatchCancel() { g_cancel_requested = true; }
+bool BatchCancelRequested() { return g_cancel_requested; }
+void ResetBatchCancel() { g_cancel_requested = false; }
 
 const char* AnswerName(Answer a) {
   switch (a) {
@@ -199,15 +201,23 @@ std::optional<std::string> ScriptedUi::FileDialog(const FileDialogRequest& reque
 
 bool ScriptedUi::ShowForm(Form& form) {
   forms_shown_.push_back(form.Caption());
+  std::string error;
   if (!fields_.empty()) {
-    std::string error = ApplyFields(form, fields_.front());
+    // A refused form is left as it was shown: none of its fields is taken.
+    const std::vector<std::pair<std::string, std::string>> before = ReadFields(form);
+    error = ApplyFields(form, fields_.front());
     fields_.pop_front();
-    if (!error.empty() && field_error_.empty()) field_error_ = error;
+    if (!error.empty()) ApplyFields(form, before);
   }
   bool ok = true;
   if (!answers_.empty() && (answers_.front() == Answer::OK || answers_.front() == Answer::Cancel)) {
     ok = answers_.front() == Answer::OK;
     answers_.pop_front();
+  }
+  if (!error.empty()) {
+    // The command must not act on a form it was not given: it sees Cancel.
+    if (field_error_.empty()) field_error_ = error;
+    return false;
   }
   return ok;
 }
@@ -223,9 +233,13 @@ void ScriptedUi::MenuCaptionChanged(const std::string&, const std::string& new_c
 
 void ScriptedUi::GroupMenuChanged(const std::vector<std::string>& items) { group_menu_ = items; }
 
-bool ScriptedUi::Progress(uint64_t done, uint64_t) {
+bool ScriptedUi::Progress(uint64_t done, uint64_t total) {
   ++progress_calls_;
-  if (g_cancel_requested) return false;
+  // At the last report the series is complete: an interrupt then cancels nothing.
+  if (g_cancel_requested && done < total) {
+    interrupt_taken_ = true;
+    return false;
+  }
   return !(cancel_at_ && done >= *cancel_at_);
 }
 

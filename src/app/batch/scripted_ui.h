@@ -57,6 +57,12 @@ class ScriptedUi : public Ui {
   // Errors in queued form fields (unknown control, value of the wrong form); empty when none.
   const std::string& field_error() const { return field_error_; }
   void clear_field_error() { field_error_.clear(); }
+  // A progress report answered "cancel" because of an interrupt (Ctrl-C); Take resets it.
+  bool TakeInterrupt() {
+    const bool taken = interrupt_taken_;
+    interrupt_taken_ = false;
+    return taken;
+  }
   // Last box text with the given caption, empty when none.
   std::string LastMessage(const std::string& caption = "") const;
 
@@ -75,6 +81,7 @@ class ScriptedUi : public Ui {
   uint64_t progress_calls_ = 0;
   std::optional<uint64_t> cancel_at_;
   bool error_shown_ = false;
+  bool interrupt_taken_ = false;
   std::string field_error_;
 };
 
