@@ -1,7 +1,9 @@
 #include "util/fixed_point.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace velk {
 
@@ -93,10 +95,10 @@ inline char* Place(char* out, const char* begin, const char* end, int width) {
   return out + len;
 }
 
-}  // namespace
-
-char* FormatFixed(char* out, long double x, int width, int decimals) {
-  if (width < 0 || width > 48 || decimals < 0 || decimals > 17) return nullptr;
+// The number of decimals is a constant here, so the divisions by powers of ten become
+// multiplications.
+template <int decimals>
+char* Fixed(char* out, long double x, int width) {
   // The x87 layout: a 64-bit significand with its integer bit, then sign and 15-bit exponent.
   uint64_t m;
   uint16_t se;
@@ -158,6 +160,22 @@ char* FormatFixed(char* out, long double x, int width, int decimals) {
   begin = IntegerBackward(begin, whole);
   if (negative) *--begin = '-';
   return Place(out, begin, end, width);
+}
+
+using FixedFn = char* (*)(char*, long double, int);
+
+template <int... d>
+constexpr std::array<FixedFn, sizeof...(d)> MakeTable(std::integer_sequence<int, d...>) {
+  return {&Fixed<d>...};
+}
+
+constexpr auto kFixedFns = MakeTable(std::make_integer_sequence<int, 18>{});
+
+}  // namespace
+
+char* FormatFixed(char* out, long double x, int width, int decimals) {
+  if (width < 0 || width > 48 || decimals < 0 || decimals > 17) return nullptr;
+  return kFixedFns[decimals](out, x, width);
 }
 
 }  // namespace velk
