@@ -258,7 +258,7 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
       pair_only = false;
     }
     if (pair_only) {
-      const long double v = sum / 2.0L;
+      const long double v = sum * 0.5L;  // exactly sum / 2, without a division
       long double& entry = t < new_slot ? w_[rn + t - 1] : w_[row_[t] + new_slot - 1];
       saved_[t] = entry;
       written_[t] = 1;
