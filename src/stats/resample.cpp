@@ -132,6 +132,21 @@ void FillFromTable(ReplicateRandom& g, uint32_t L, const InverseTable& table, ui
   if (a < L) ++hist[table.Draw(static_cast<uint32_t>(g.Next()))];
 }
 
+// Without random replacement every drawn locus adds one to its fixed bin. The draws are those of
+// ResampleLoci with the same generator; two histograms take them in turn, so that increments of
+// one popular bin do not wait for each other.
+void FillFromLoci(ReplicateRandom& g, uint32_t L, const uint32_t* bin, uint32_t* hist,
+                  uint32_t* hist2) {
+  uint32_t a = 0;
+  for (; a + 2 <= L; a += 2) {
+    uint32_t first, second;
+    g.BelowTwo(L, first, second);
+    ++hist[bin[first]];
+    ++hist2[bin[second]];
+  }
+  if (a < L) ++hist[bin[g.Below(L)]];
+}
+
 }  // namespace
 
 ReplicateRandom::ReplicateRandom(uint64_t seed) {
@@ -251,15 +266,12 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
     const uint32_t end = std::min<uint64_t>(total, static_cast<uint64_t>(r.done) + chunk);
     for (; r.done < end; ++r.done) {
       std::fill(hist.begin(), hist.end(), 0);
-      if (!random_fill) {
-        const uint32_t* bin = locus_bin.data();
-        uint32_t* h = hist.data();
-        for (uint32_t a = 0; a < L; ++a) ++h[bin[g.Below(L)]];
-      } else {
-        std::fill(hist2.begin(), hist2.end(), 0);
+      std::fill(hist2.begin(), hist2.end(), 0);
+      if (!random_fill)
+        FillFromLoci(g, L, locus_bin.data(), hist.data(), hist2.data());
+      else
         FillFromTable(g, L, *table, hist.data(), hist2.data());
-        for (uint32_t c = 0; c < bins; ++c) hist[c] += hist2[c];
-      }
+      for (uint32_t c = 0; c < bins; ++c) hist[c] += hist2[c];
       uint64_t presences = 0;
       long double terms = 0;
       for (uint32_t c = lo; c <= hi; ++c) {

@@ -42,8 +42,33 @@ class ReplicateRandom {
     return static_cast<uint32_t>(x);
   }
   // Uniform in [0, n), n >= 1, exactly (multiply-shift with Lemire's rejection).
-  uint32_t Below(uint32_t n) {
-    uint64_t m = static_cast<uint64_t>(Next32()) * n;
+  uint32_t Below(uint32_t n) { return Finish(static_cast<uint64_t>(Next32()) * n, n); }
+  // Two successive Below(n), exactly as two calls give them, mostly from one Next.
+  void BelowTwo(uint32_t n, uint32_t& first, uint32_t& second) {
+    if (!has_spare_) {
+      const uint64_t x = Next();
+      const uint64_t m1 = (x & 0xffffffffu) * n;
+      const uint64_t m2 = (x >> 32) * n;
+      // A low half of at least n is never rejected (the threshold is below n).
+      if (static_cast<uint32_t>(m1) >= n && static_cast<uint32_t>(m2) >= n) {
+        first = static_cast<uint32_t>(m1 >> 32);
+        second = static_cast<uint32_t>(m2 >> 32);
+        return;
+      }
+      spare_ = static_cast<uint32_t>(x >> 32);
+      has_spare_ = true;
+      first = Finish(m1, n);
+      second = Below(n);
+      return;
+    }
+    first = Below(n);
+    second = Below(n);
+  }
+
+ private:
+  static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  // The rest of Below after its first draw m = word * n: Lemire's rejection.
+  uint32_t Finish(uint64_t m, uint32_t n) {
     uint32_t low = static_cast<uint32_t>(m);
     if (low < n) {
       const uint32_t threshold = static_cast<uint32_t>(-n) % n;
@@ -54,9 +79,6 @@ class ReplicateRandom {
     }
     return static_cast<uint32_t>(m >> 32);
   }
-
- private:
-  static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
   uint64_t s_[4];
   uint32_t spare_ = 0;
   bool has_spare_ = false;

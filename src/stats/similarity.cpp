@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "stats/matrix_text.h"
 #include "util/format.h"
 
 namespace velk {
@@ -229,7 +230,7 @@ SimilarityMatrix SqrtDistanceTransform(const SimilarityMatrix& s) {
 }
 
 void WriteSimilarityMatrix(std::ostream& out, const SimilarityMatrix& m, const LabelList& labels,
-                           const std::string& title) {
+                           const std::string& title, unsigned threads) {
   out << title << "\r\n\r\n";
   if (!labels.empty()) {
     std::string line;
@@ -243,17 +244,7 @@ void WriteSimilarityMatrix(std::ostream& out, const SimilarityMatrix& m, const L
     }
     out << line << "\r\n";
   }
-  std::string row;
-  for (size_t i = 1; i <= m.n; ++i) {
-    row.clear();
-    const long double* entry = m.v.data() + TriangleIndex(i, 1);
-    for (size_t j = 0; j < i; ++j) {
-      row += RealToTextWD(entry[j], 11, 10);
-      row += ' ';
-    }
-    row += "\r\n";
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
-  }
+  WriteMatrixRows(out, m, threads);
   out << "\r\n";
 }
 

@@ -11,6 +11,7 @@
 #include "stats/simmatrix.h"
 #include "util/labels.h"
 #include "util/reporter.h"
+#include "util/threads.h"
 
 namespace velk {
 
@@ -64,8 +65,9 @@ SimilarityMatrix SqrtDistanceTransform(const SimilarityMatrix& s);
 // The matrix block: the title, an empty line, the label line (each label in 13 characters: up
 // to 12 padded, longer ones cut to 12 and a space; left out when `labels` is empty), one line
 // per row of entries with 10 decimals in 11 characters each followed by a space, and an empty
-// line. Lines end with CR LF.
+// line. Lines end with CR LF. The rows are formatted on `threads` threads; the bytes are the same
+// on any number.
 void WriteSimilarityMatrix(std::ostream& out, const SimilarityMatrix& m, const LabelList& labels,
-                           const std::string& title);
+                           const std::string& title, unsigned threads = DefaultThreads());
 
 }  // namespace velk

@@ -4,6 +4,7 @@ target_sources(velkcore PRIVATE
   stats/pair_counts.cpp
   stats/pair_counts_generic.cpp
   stats/similarity.cpp
+  stats/matrix_text.cpp
   stats/average.cpp
 )
 # Pair-count kernels for newer processors, each file built for its instruction set alone and

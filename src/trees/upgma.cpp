@@ -109,6 +109,15 @@ class Clustering {
   }
   void RefreshRow(uint32_t a);
   long double Height(uint32_t k) const;
+  bool FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
+                     std::vector<uint32_t>& members);
+  // Puts back the entry (new_slot, t) the pair pass overwrote, once t turns out to be a member.
+  void RestoreEntry(uint32_t new_slot, uint32_t t) {
+    if (written_[t]) {
+      written_[t] = 0;
+      D(new_slot, t) = saved_[t];
+    }
+  }
 
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
   // order holding the smallest distance, once the top's neighbour is known to be valid.
@@ -144,6 +153,11 @@ class Clustering {
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
+  std::vector<long double> saved_;  // slot -> entry (new slot, t) before the pair pass wrote it
+  std::vector<uint8_t> written_;    // slot -> that entry was written by the pair pass
+  std::vector<uint32_t> found_;     // members found through the second of the pair
+  long double pair_best_ = kInf;    // the new row's minimum and its first slot, from the pass
+  uint32_t pair_best_slot_ = 0;
 };
 
 void Clustering::SiftUp(size_t i) {
@@ -205,6 +219,68 @@ void Clustering::RefreshRow(uint32_t a) {
   nn_[a] = best_slot;
 }
 
+// One pass over the active clusters for the first two members x and y: their sums for the new
+// row (x's distance, then y's, as the member-by-member passes add them), the members tied to x
+// (appended first, in identifier order) and then those tied to y. While no tie is found it also
+// writes the new row (the plain mean of the two) into new_slot, keeping what it overwrites, and
+// notes the row's first minimum. Returns true when the merge set is just the pair and the new
+// row is complete.
+bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
+                               std::vector<uint32_t>& members) {
+  found_.clear();
+  const size_t rx = row_[x], ry = row_[y];
+  const size_t rn = row_[new_slot];
+  const size_t m = order_.size();
+  const uint32_t* ord = order_.data();
+  bool pair_only = true;
+  long double best = kInf;
+  uint32_t best_slot = 0;
+  for (size_t q = 0; q < m; ++q) {
+    if (q + kAhead < m) {
+      const uint32_t ahead = ord[q + kAhead];
+      if (ahead > x) __builtin_prefetch(&w_[row_[ahead] + x - 1], 1);
+      if (ahead > y) __builtin_prefetch(&w_[row_[ahead] + y - 1], 1);
+    }
+    const uint32_t t = ord[q];
+    if (t == x || t == y) continue;  // members' own sums are never read
+    const long double vx = t < x ? w_[rx + t - 1] : w_[row_[t] + x - 1];
+    long double sum = 0.0L + vx;
+    const long double vy = t < y ? w_[ry + t - 1] : w_[row_[t] + y - 1];
+    sum += vy;
+    sum_[t] = sum;
+    if (vx == d_min && !in_set_[t]) {
+      in_set_[t] = 1;
+      members.push_back(t);
+      pair_only = false;
+    } else if (vy == d_min && !in_set_[t]) {
+      in_set_[t] = 1;
+      found_.push_back(t);
+      pair_only = false;
+    }
+    if (pair_only) {
+      const long double v = sum * 0.5L;  // exactly sum / 2, without a division
+      long double& entry = t < new_slot ? w_[rn + t - 1] : w_[row_[t] + new_slot - 1];
+      saved_[t] = entry;
+      written_[t] = 1;
+      entry = v;
+      if (v < best) {
+        best = v;
+        best_slot = t;
+      }
+    }
+  }
+  members.insert(members.end(), found_.begin(), found_.end());
+  if (pair_only) {
+    for (size_t q = 0; q < m; ++q) written_[ord[q]] = 0;
+    pair_best_ = best;
+    pair_best_slot_ = best_slot;
+  }
+  // Otherwise: members found in this pass were never written over; those found later are put
+  // back as they are found (RestoreEntry), and whatever else was written is made again by the
+  // new row.
+  return pair_only;
+}
+
 long double Clustering::Height(uint32_t k) const {
   long double height = 0;
   while ((*nodes_)[k].children > 0) {
@@ -246,6 +322,8 @@ bool Clustering::Cluster() {
   pos_.assign(n + 1, 0);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
+  saved_.assign(n + 1, 0);
+  written_.assign(n + 1, 0);
   first_child_.assign(2 * static_cast<size_t>(n) + 1, 0);
   hpos_.assign(n + 1, 0);
   order_.clear();
@@ -296,14 +374,21 @@ bool Clustering::Cluster() {
     // member's tied partners, in the order of the pairs in matrix order, are its partners in
     // increasing identifier order. Each member's distances are read once, and the same pass
     // sums them for the new row, member by member in merge-set order.
+    //
+    // The first two members are read in one pass, which also writes the new row as if no third
+    // member joined (the common case): the column walks are the cost of a step, and this way
+    // each row below is visited once instead of three times. A tie found on the way means more
+    // members: the entries overwritten so far are put back where the clustering still reads
+    // them, and the new row is made again below.
     members.clear();
     members.push_back(a);
     members.push_back(nn_[a]);
     in_set_[a] = in_set_[nn_[a]] = 1;
-    for (size_t k = 0; k < members.size(); ++k) {
+    const uint32_t new_slot = std::max(a, nn_[a]);
+    const bool pair_only = FusedPairPass(a, nn_[a], d_min, new_slot, members);
+    for (size_t k = 2; k < members.size(); ++k) {
       const uint32_t x = members[k];
       const size_t rx = row_[x];
-      const bool first = k == 0;
       const size_t m = order_.size();
       const uint32_t* ord = order_.data();
       for (size_t q = 0; q < m; ++q) {
@@ -313,17 +398,16 @@ bool Clustering::Cluster() {
         const uint32_t t = ord[q];
         if (t == x) continue;
         const long double v = t < x ? w_[rx + t - 1] : w_[row_[t] + x - 1];
-        if (first) {
-          sum_[t] = 0.0L + v;
-        } else {
-          sum_[t] += v;
-        }
+        sum_[t] += v;
         if (v == d_min && !in_set_[t]) {
           in_set_[t] = 1;
+          RestoreEntry(new_slot, t);
           members.push_back(t);
         }
       }
     }
+    if (!pair_only)
+      for (const uint32_t t : order_) written_[t] = 0;
     const size_t s = members.size();
 
     // Height: half the mean distance over all pairs of members.
@@ -338,7 +422,6 @@ bool Clustering::Cluster() {
     for (const uint32_t x : members) leaves += id_[x] <= n;
     const auto new_node = static_cast<uint16_t>(nodes_->Count() + leaves + 1);
     uint16_t first_child = new_node;
-    uint32_t new_slot = 0;
     for (const uint32_t x : members) {
       uint16_t node;
       if (id_[x] <= n) {
@@ -351,7 +434,6 @@ bool Clustering::Cluster() {
         joined.parent = new_node;
       }
       first_child = std::min(first_child, node);
-      new_slot = std::max(new_slot, x);
     }
     nodes_->Add(kNewNodeLabel, 0, 0, static_cast<uint16_t>(s));
     first_child_[new_node] = first_child;
@@ -371,11 +453,12 @@ bool Clustering::Cluster() {
     order_.resize(kept);
 
     // The new cluster's row: the plain mean over the members, each counting once.
-    const long double divisor = static_cast<long double>(s);
     const size_t rn = row_[new_slot];
-    long double best = kInf;
-    uint32_t best_slot = 0;
-    const size_t m = order_.size();
+    long double best = pair_best_;
+    uint32_t best_slot = pair_best_slot_;
+    const size_t m = pair_only ? 0 : order_.size();
+    if (!pair_only) best = kInf, best_slot = 0;
+    const long double divisor = static_cast<long double>(s);
     const uint32_t* ord = order_.data();
     for (size_t q = 0; q < m; ++q) {
       if (q + kAhead < m && ord[q + kAhead] > new_slot)

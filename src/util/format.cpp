@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "util/errors.h"
+#include "util/fixed_point.h"
 
 namespace velk {
 
@@ -20,6 +21,20 @@ std::string PadLeft(const std::string& text, size_t width) {
 }
 
 std::string RealToTextWD(long double x, int width, int decimals) {
+  char buf[kFixedRoom];
+  if (const char* end = FormatFixed(buf, x, width, decimals)) return std::string(buf, end - buf);
+  return RealToTextWDPrintf(x, width, decimals);
+}
+
+void AppendRealWD(std::string& out, long double x, int width, int decimals) {
+  char buf[kFixedRoom];
+  if (const char* end = FormatFixed(buf, x, width, decimals))
+    out.append(buf, static_cast<size_t>(end - buf));
+  else
+    out += RealToTextWDPrintf(x, width, decimals);
+}
+
+std::string RealToTextWDPrintf(long double x, int width, int decimals) {
   if (std::isnan(x)) return PadLeft("Nan", width > 0 ? width : 0);
   if (std::isinf(x)) return PadLeft(x > 0 ? "+Inf" : "-Inf", width > 0 ? width : 0);
   // printf rounds an exact tie to even (3.125 -> 3.12); our files round it away from zero, as

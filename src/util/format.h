@@ -12,6 +12,11 @@ namespace velk {
 std::string RealToTextWD(long double x, int width, int decimals);
 // 9 decimals in 10 characters: the most common form of the output files.
 inline std::string RealToText(long double x) { return RealToTextWD(x, 10, 9); }
+// The same text appended to out, without a string of its own: the form large outputs use.
+void AppendRealWD(std::string& out, long double x, int width, int decimals);
+// The same text made with the C library's long double printf: slower, but it covers every value
+// and field (the integer form hands the rest to it).
+std::string RealToTextWDPrintf(long double x, int width, int decimals);
 
 std::string IntToText(uint32_t n);
 std::string LongToText(int32_t n);

@@ -1,6 +1,8 @@
 target_sources(velkcore PRIVATE
   util/bytes.cpp
   util/format.cpp
+  util/fixed_point.cpp
+  util/threads.cpp
   util/random.cpp
   util/safe_file.cpp
   util/text.cpp

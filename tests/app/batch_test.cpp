@@ -1,12 +1,15 @@
 // The batch runner's language: each instruction, the defaults, exit statuses and line errors.
+#include "app/batch/batch.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
-#include "app/batch/batch.h"
 #include "app/batch/scripted_ui.h"
 #include "app/program.h"
 #include "test_support.h"
+#include "util/threads.h"
 
 namespace velk {
 namespace {
@@ -110,8 +113,8 @@ TEST(Batch, UnreadableLinesStopWithStatusTwoAndTheirNumber) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    const BatchRun r = Batch(std::string("run Help > About\n\n") + c.line +
-                             "\nrun File > Turn log on\n");
+    const BatchRun r =
+        Batch(std::string("run Help > About\n\n") + c.line + "\nrun File > Turn log on\n");
     EXPECT_EQ(r.status, 2) << c.line;
     EXPECT_NE(r.err.find("velk-batch: line 3: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -142,21 +145,28 @@ struct AllControls : Form {
 
 TEST(Fields, SetControlsByNameAndRefuseValuesOfTheWrongForm) {
   AllControls f;
-  EXPECT_EQ(ApplyFields(f, {{"Edit1", "hello"}, {"Edit2", "+"}, {"Edit3", "7"},
-                            {"CheckBox1", "true"}, {"RadioGroup1", "rows"}, {"ComboBox1", "2"},
+  EXPECT_EQ(ApplyFields(f, {{"Edit1", "hello"},
+                            {"Edit2", "+"},
+                            {"Edit3", "7"},
+                            {"CheckBox1", "true"},
+                            {"RadioGroup1", "rows"},
+                            {"ComboBox1", "2"},
                             {"CheckListBox1", "101"}}),
             "");
-  EXPECT_EQ(ReadFields(f), (std::vector<std::pair<std::string, std::string>>{
-                               {"Edit1", "hello"}, {"Edit2", "+"}, {"Edit3", "7"},
-                               {"CheckBox1", "true"}, {"RadioGroup1", "1"}, {"ComboBox1", "2"},
-                               {"CheckListBox1", "101"}}));
+  EXPECT_EQ(ReadFields(f),
+            (std::vector<std::pair<std::string, std::string>>{{"Edit1", "hello"},
+                                                              {"Edit2", "+"},
+                                                              {"Edit3", "7"},
+                                                              {"CheckBox1", "true"},
+                                                              {"RadioGroup1", "1"},
+                                                              {"ComboBox1", "2"},
+                                                              {"CheckListBox1", "101"}}));
   EXPECT_EQ(ApplyFields(f, {{"RadioGroup1", "columns"}}), "");  // caption without its "&"
   EXPECT_EQ(f.RadioGroup1, 0);
 
   const std::pair<const char*, const char*> bad[] = {
-      {"Edit2", "ab"},       {"Edit3", "1a"},         {"CheckBox1", "yes"},
-      {"RadioGroup1", "5"},  {"ComboBox1", "pi"},     {"CheckListBox1", "10"},
-      {"Edit9", "x"},        {"Label1", "x"},
+      {"Edit2", "ab"},     {"Edit3", "1a"},         {"CheckBox1", "yes"}, {"RadioGroup1", "5"},
+      {"ComboBox1", "pi"}, {"CheckListBox1", "10"}, {"Edit9", "x"},       {"Label1", "x"},
   };
   for (const auto& [name, value] : bad)
     EXPECT_NE(ApplyFields(f, {{name, value}}), "") << name << "=" << value;
@@ -187,6 +197,39 @@ TEST(Batch, ArgumentsSeedAndScriptFile) {
   const std::vector<std::vector<std::string>> bad = {
       {}, {"--seed"}, {"--seed", "x", "-"}, {"a", "b"}, {"missing.velk"}};
   for (const auto& args : bad) EXPECT_EQ(Batch("", args).status, 2);
+}
+
+// The thread count changes how fast, never what is written: the example's matrices and trees
+// are the same bytes on one thread and on three.
+TEST(Batch, ThreadCountLeavesTheFilesAlone) {
+  const unsigned before = DefaultThreads();
+  ScratchDir dir;
+  WriteFile("example.txt", ReadFile(std::string(VELK_EXAMPLES) + "/example.txt"));
+  WriteFile("script.velk",
+            "load example.txt\n"
+            "set AnalysisFileName a.txt\nset TreeFileName t.ph\n"
+            "run Analysis > Standard Similarity\nrun Trees > UPGMA (multifurcating)\n"
+            "run Analysis > Minimum Similarity\nrun Trees > UPGMA (multifurcating)\n");
+  std::string analysis, trees;
+  for (const char* threads : {"1", "3"}) {
+    std::remove("a.txt");
+    std::remove("t.ph");
+    const BatchRun r = Batch("", {"--threads", threads, "script.velk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(DefaultThreads(), static_cast<unsigned>(threads[0] - '0'));
+    if (analysis.empty()) {
+      analysis = ReadFile("a.txt");
+      trees = ReadFile("t.ph");
+      EXPECT_GT(analysis.size(), 1000u);
+    } else {
+      EXPECT_EQ(ReadFile("a.txt"), analysis);
+      EXPECT_EQ(ReadFile("t.ph"), trees);
+    }
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--threads"}, {"--threads", "0", "-"}, {"--threads", "2x", "-"}})
+    EXPECT_EQ(Batch("", args).status, 2);
+  SetDefaultThreads(before);
 }
 
 TEST(Batch, SeedMakesRandomDrawsRepeatable) {

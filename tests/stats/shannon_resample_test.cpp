@@ -95,6 +95,24 @@ TEST(ReplicateRandom, BelowIsUniformAndInRange) {
   for (int h : hits) EXPECT_NEAR(h, 10000, 500);
 }
 
+// The paired draw of the series without replacement is the same stream as single draws, also
+// where Lemire's rejection strikes (n just above 2^31 rejects about half the words) and after an
+// odd number of single draws has left a spare half.
+TEST(ReplicateRandom, BelowTwoIsTwoBelows) {
+  for (uint32_t n : {1u, 2u, 3u, 1000u, 0x80000001u, 0xfffffffeu, 0xffffffffu}) {
+    ReplicateRandom paired(77), single(77);
+    for (int k = 0; k < 20000; ++k) {
+      if (k % 7 == 3) {
+        ASSERT_EQ(paired.Below(n), single.Below(n));
+      }
+      uint32_t first = 0, second = 0;
+      paired.BelowTwo(n, first, second);
+      ASSERT_EQ(first, single.Below(n)) << "n " << n << " draw " << k;
+      ASSERT_EQ(second, single.Below(n)) << "n " << n << " draw " << k;
+    }
+  }
+}
+
 TEST(RemoveMonomorphicCopy, KeepsPolymorphicLociInOrder) {
   const uint8_t P = kPresent, A = kAbsent, M = kMissing;
   // Four individuals; loci: polymorphic, all presences, 3 presences + 1 missing (monomorphic),

@@ -88,6 +88,39 @@ TEST(StandardSimilarity, AppendQuestionAndRewrite) {
   EXPECT_EQ(ReadFile("analysis.txt"), once);
 }
 
+// A repeated command fills the slot's memory again instead of taking new memory; every entry
+// is the new one. A data set of another size gets a matrix of its own size.
+TEST(StandardSimilarity, RepeatsReuseTheSlotAndOtherSizesGetTheirOwn) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"1100", "1010", "1?11", "0110"});
+  RunMenu(p, ui, kStandard);
+  SimilarityMatrix& slot = p.sim_slots[static_cast<int>(SimSlot::Standard)];
+  const std::vector<long double> first = slot.v;
+  const long double* memory = slot.v.data();
+  std::fill(slot.v.begin(), slot.v.end(), 42.0L);
+  ui.QueueAnswer(Answer::No);
+  RunMenu(p, ui, kStandard);
+  EXPECT_EQ(slot.v.data(), memory);
+  EXPECT_EQ(slot.v, first);
+  EXPECT_EQ(p.MatrixLabel, "StdJaccard");
+
+  for (const std::vector<std::string>& rows :
+       {std::vector<std::string>{"11", "10", "01"}, std::vector<std::string>{"1", "1"},
+        std::vector<std::string>{"110", "101", "011", "111", "100", "0?0", "1?1"}}) {
+    SetData(p, rows);
+    ui.QueueAnswer(Answer::No);
+    RunMenu(p, ui, kStandard);
+    SimilarityMatrix fresh;
+    testing::RecordingReporter reporter;
+    ComputeStandardMatrix(PackedBands(p.data), kJaccard, 6.0, fresh, reporter);
+    EXPECT_EQ(slot.n, rows.size());
+    EXPECT_EQ(slot.v, fresh.v) << rows.size() << " individuals";
+    EXPECT_EQ(p.CurrentSimilarity(), &slot);
+  }
+}
+
 TEST(StandardSimilarity, NoLabelsNoLabelLine) {
   ScratchDir dir;
   Program p;

@@ -268,6 +268,43 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FastMatchesPlain,
                            return s;
                          });
 
+// Distances one long double step apart round to the same double: only the extended values tell
+// the smallest pair, which ties and which not. The steps also reach the means of later rows.
+TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
+  const long double a = 0.3L, below = std::nextafter(a, 0.0L), above = std::nextafter(a, 1.0L);
+  ASSERT_EQ(static_cast<double>(a), static_cast<double>(below));
+  ASSERT_EQ(static_cast<double>(a), static_cast<double>(above));
+  const std::vector<std::vector<long double>> cases = {
+      {0, a, 0, 0.9L, 0.9L, 0, 0.9L, 0.9L, below, 0},  // (4,3) alone is smallest
+      {0, a, 0, 0.9L, 0.9L, 0, 0.9L, 0.9L, a, 0},      // (2,1) and (4,3) tie
+      {0, above, 0, a, a, 0, 0.9L, 0.9L, 0.9L, 0},     // 3 tied with 1 and 2, a step from a
+      {0, a, 0, below, above, 0, a, below, above, 0, 0.95L, 0.95L, 0.95L, 0.95L, 0}};
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    uint16_t n = 0;
+    while (TriangleSize(n) < cases[k].size()) ++n;
+    ASSERT_EQ(TriangleSize(n), cases[k].size());
+    SimilarityMatrix d(n);
+    d.v = cases[k];
+    const NodeTable nodes = ClusterBoth(d, Labels(d.n));
+    if (k < 2) {
+      EXPECT_EQ(nodes[1].label, k == 0 ? "L4" : "L2");
+    }
+  }
+  // Random matrices on a grid of such neighbours: every entry is 0.3 or one step from it.
+  for (int run = 0; run < 200; ++run) {
+    std::mt19937_64 rng(static_cast<uint64_t>(run));
+    const auto n = static_cast<uint16_t>(3 + rng() % 30);
+    SCOPED_TRACE("seed " + std::to_string(run));
+    SimilarityMatrix d(n);
+    const long double steps[] = {below, a, above, std::nextafter(above, 1.0L)};
+    for (uint16_t i = 1; i <= n; ++i)
+      for (uint16_t j = 1; j < i; ++j) d.At(i, j) = steps[rng() % 4];
+    ClusterBoth(d, Labels(n));
+    if (HasFailure()) return;
+  }
+}
+
 TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
   UPGMAWorkspace workspace;
   for (uint16_t n : {60, 20, 90}) {

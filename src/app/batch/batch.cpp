@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "app/settings_table.h"
 #include "app/startup.h"
+#include "util/threads.h"
 
 namespace velk {
 
@@ -40,7 +41,8 @@ std::vector<std::string> SplitPath(const std::string& s) {
   size_t start = 0;
   while (true) {
     size_t gt = s.find('>', start);
-    parts.push_back(Trim(s.substr(start, gt == std::string::npos ? std::string::npos : gt - start)));
+    parts.push_back(
+        Trim(s.substr(start, gt == std::string::npos ? std::string::npos : gt - start)));
     if (gt == std::string::npos) break;
     start = gt + 1;
   }
@@ -92,9 +94,12 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
     // except a one-character symbol that is itself a blank.
     if (value.size() != 1) value = Trim(value);
     switch (SetSetting(p, name, value)) {
-      case SetResult::Ok: return;
-      case SetResult::UnknownName: throw LineError{"unknown setting: " + name};
-      case SetResult::BadValue: throw LineError{"value of the wrong form for " + name + ": " + value};
+      case SetResult::Ok:
+        return;
+      case SetResult::UnknownName:
+        throw LineError{"unknown setting: " + name};
+      case SetResult::BadValue:
+        throw LineError{"value of the wrong form for " + name + ": " + value};
     }
   } else if (word == "answer") {
     std::vector<std::string> words = Words(rest);
@@ -201,7 +206,8 @@ int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& er
 
 int BatchMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
               std::ostream& err) {
-  const char* usage = "usage: velk-batch [--seed N] SCRIPT        (SCRIPT - reads standard input)\n";
+  const char* usage =
+      "usage: velk-batch [--seed N] [--threads N] SCRIPT        (SCRIPT - reads standard input)\n";
   std::optional<uint64_t> seed;
   std::string script_name;
   for (size_t k = 0; k < args.size(); ++k) {
@@ -218,6 +224,19 @@ int BatchMain(const std::vector<std::string>& args, std::istream& in, std::ostre
         return 2;
       }
       seed = v;
+    } else if (args[k] == "--threads") {
+      unsigned v = 0;
+      if (k + 1 >= args.size()) {
+        err << usage;
+        return 2;
+      }
+      const std::string& s = args[++k];
+      auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || ptr != s.data() + s.size() || v < 1 || v > 256) {
+        err << "velk-batch: --threads takes a whole number from 1 to 256\n";
+        return 2;
+      }
+      SetDefaultThreads(v);
     } else if (args[k] == "--help" || args[k] == "-h") {
       out << usage;
       return 0;

@@ -68,6 +68,27 @@ void DiscardSlot(Program& p, SimSlot slot) {
   Slot(p, slot) = SimilarityMatrix();
 }
 
+// Readies a slot for a fill that writes every entry. Its memory is kept when the new matrix fits
+// in it (and uses at least half of it), so repeating a command on a data set of the same size
+// neither allocates nor clears 16 bytes an entry first. A current matrix that lived there stops
+// being current, as with DiscardSlot.
+SimilarityMatrix& ReuseSlot(Program& p, SimSlot slot, uint16_t n) {
+  if (p.current_sim == static_cast<int>(slot)) {
+    p.current_sim = -1;
+    p.MatrixLabel.clear();
+  }
+  SimilarityMatrix& m = Slot(p, slot);
+  const size_t size = TriangleSize(n);
+  if (size <= m.v.capacity() && 2 * size >= m.v.capacity()) {
+    m.n = n;
+    m.v.resize(size);
+  } else {
+    m = SimilarityMatrix();  // the old memory goes before the new is taken
+    m = SimilarityMatrix(n);
+  }
+  return m;
+}
+
 void MakeCurrent(Program& p, SimSlot slot, const std::string& label) {
   p.MakeSimilarityCurrent(static_cast<int>(slot), label);
 }
@@ -91,9 +112,7 @@ constexpr FormText kForms[] = {
 void SimilarityCommand(Program& p, Ui& ui, const FormText& f) {
   const Settings& s = p.settings;
   const std::string name = CoefficientName(s.SimilarityCoefficient);
-  DiscardSlot(p, f.slot);
-  SimilarityMatrix& m = Slot(p, f.slot);
-  m = SimilarityMatrix(p.data.IndivCount);
+  SimilarityMatrix& m = ReuseSlot(p, f.slot, p.data.IndivCount);
   StatusMessage(p, ui,
                 std::string("Calculating ") + f.status_word + name +
                     " matrix and saving it to analysis output file");

@@ -1,0 +1,110 @@
+// Fixed-point text of matrix entries: the integer form beside the printf form it replaced, per
+// value and for a whole matrix block.
+//   Value/<form>          one entry of a Jaccard-like matrix, 10 decimals in 11 characters
+//   MatrixRows/<threads>  the rows of a 5000 triangle (12.5 million values) into a discarding
+//                         stream: the large-buffer writer on 1 and 2 threads
+//   MatrixRows/Plain      the same rows one string per value through the printf form, as the
+//                         matrix block was written before
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "stats/matrix_text.h"
+#include "stats/simmatrix.h"
+#include "util/fixed_point.h"
+#include "util/format.h"
+
+namespace velk {
+namespace {
+
+// Quotients of small counts, as the standard Jaccard matrix holds them, and a few exact ties.
+std::vector<long double> Values(size_t count) {
+  std::mt19937_64 rng(20261213);
+  std::vector<long double> v(count);
+  for (long double& x : v) {
+    const uint64_t b = 1 + rng() % 1000;
+    x = static_cast<long double>(rng() % (b + 1)) / b;
+  }
+  return v;
+}
+
+void ValueInteger(benchmark::State& state) {
+  const std::vector<long double> v = Values(1 << 16);
+  char buf[kFixedRoom];
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FormatFixed(buf, v[k++ & 0xffff], 11, 10));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ValueInteger)->Name("Value/integer");
+
+void ValuePrintf(benchmark::State& state) {
+  const std::vector<long double> v = Values(1 << 16);
+  size_t k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(RealToTextWDPrintf(v[k++ & 0xffff], 11, 10));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ValuePrintf)->Name("Value/printf");
+
+class NullBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override { return c; }
+};
+
+const SimilarityMatrix& Triangle() {
+  static const SimilarityMatrix m = [] {
+    SimilarityMatrix t(5000);
+    std::vector<long double> v = Values(t.v.size());
+    t.v.swap(v);
+    return t;
+  }();
+  return m;
+}
+
+void MatrixRows(benchmark::State& state) {
+  const SimilarityMatrix& m = Triangle();
+  NullBuffer null;
+  std::ostream out(&null);
+  for (auto _ : state) WriteMatrixRows(out, m, static_cast<unsigned>(state.range(0)));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.v.size()));
+}
+BENCHMARK(MatrixRows)
+    ->Name("MatrixRows/5000")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void MatrixRowsPlain(benchmark::State& state) {
+  const SimilarityMatrix& m = Triangle();
+  NullBuffer null;
+  std::ostream out(&null);
+  std::string row;
+  for (auto _ : state) {
+    for (size_t i = 1; i <= m.n; ++i) {
+      row.clear();
+      const long double* entry = m.v.data() + TriangleIndex(i, 1);
+      for (size_t j = 0; j < i; ++j) {
+        row += RealToTextWDPrintf(entry[j], 11, 10);
+        row += ' ';
+      }
+      row += "\r\n";
+      out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.v.size()));
+}
+BENCHMARK(MatrixRowsPlain)
+    ->Name("MatrixRows/5000/Plain")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velk

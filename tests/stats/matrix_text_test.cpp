@@ -1,0 +1,67 @@
+// The matrix rows as assembled in large buffers on several threads, against the plain writer of
+// one string per value made with the printf form.
+#include "stats/matrix_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "util/format.h"
+
+namespace velk {
+namespace {
+
+std::string PlainRows(const SimilarityMatrix& m) {
+  std::string text;
+  for (size_t i = 1; i <= m.n; ++i) {
+    for (size_t j = 1; j <= i; ++j) text += RealToTextWDPrintf(m.At(i, j), 11, 10) + ' ';
+    text += "\r\n";
+  }
+  return text;
+}
+
+SimilarityMatrix RandomMatrix(uint16_t n, std::mt19937_64& rng) {
+  const long double special[] = {std::numeric_limits<long double>::quiet_NaN(),
+                                 std::numeric_limits<long double>::infinity(),
+                                 -std::numeric_limits<long double>::infinity(),
+                                 -0.0L,
+                                 -1.0L,
+                                 1e25L,  // beyond the integer form: the printf form in the row
+                                 -123456789012.5L,
+                                 0.00000000005L};
+  SimilarityMatrix m(n);
+  for (long double& x : m.v) {
+    const uint64_t r = rng();
+    if (r % 13 == 0)
+      x = special[(r >> 8) % std::size(special)];
+    else
+      x = static_cast<long double>((r >> 8) % 1001) / (1 + (r >> 20) % 1000);
+  }
+  return m;
+}
+
+TEST(MatrixText, SameBytesOnAnyThreadsAndBlocks) {
+  const uint64_t seed = std::random_device{}();
+  std::mt19937_64 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (uint16_t n : {0, 1, 2, 7, 60, 301}) {
+    const SimilarityMatrix m = RandomMatrix(n, rng);
+    const std::string plain = PlainRows(m);
+    for (unsigned threads : {1u, 2u, 3u})
+      for (size_t block : {size_t{1}, size_t{100}, size_t{5000}, size_t{4} << 20}) {
+        std::ostringstream out;
+        WriteMatrixRows(out, m, threads, block);
+        ASSERT_EQ(out.str(), plain) << "n " << n << " threads " << threads << " block " << block;
+      }
+    std::string appended = "head";
+    AppendMatrixRows(appended, m, 1, n + 1u);
+    EXPECT_EQ(appended, "head" + plain);
+  }
+}
+
+}  // namespace
+}  // namespace velk
