@@ -58,5 +58,6 @@ void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
+void RegisterAmovaCommands(Registry& r);
 
 }  // namespace velk

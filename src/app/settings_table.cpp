@@ -51,6 +51,8 @@ const std::vector<Entry>& Table() {
       VELK_SETTING(TTestBootstrap),        VELK_SETTING(TTestPValue),
       VELK_SETTING(TTestLevel),            VELK_SETTING(TTestShowTdf),
       VELK_SETTING(TTestShowShannon),      VELK_SETTING(ShowFullDataPath),
+      VELK_SETTING(AmovaPermutations),     VELK_SETTING(AmovaMissingData),
+      VELK_SETTING(AmovaLevels),
   };
   return table;
 }

@@ -14,4 +14,5 @@ target_sources(velkcore PRIVATE
   app/commands/similarity.cpp
   app/commands/trees.cpp
   app/commands/shannon.cpp
+  app/commands/amova.cpp
 )

@@ -79,6 +79,8 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TTestBootstrap", "false"},    {"TTestPValue", "1"},
       {"TTestLevel", "0.05"},         {"TTestShowTdf", "true"},
       {"TTestShowShannon", "true"},   {"ShowFullDataPath", "true"},
+      {"AmovaPermutations", "999"},   {"AmovaMissingData", "0"},
+      {"AmovaLevels", "1"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());
   for (const auto& [name, value] : defaults) EXPECT_EQ(GetSetting(p, name), value) << name;
@@ -331,8 +333,8 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     separators += e.separator;
     hidden += e.hidden;
   }
-  EXPECT_EQ(items, 60);
-  EXPECT_EQ(separators, 5);
+  EXPECT_EQ(items, 61);
+  EXPECT_EQ(separators, 6);
   EXPECT_EQ(hidden, 1);
 
   const struct {
@@ -349,6 +351,7 @@ TEST(Menu, CaptionsGuardsAndLookup) {
       {{"Trees", "Test NJ"}, "&Trees > Test NJ", Guard::None},
       {{"File", "Turn log off"}, "&File > &Turn log on", Guard::None},
       {{"Analysis", "Shannon's Index"}, "&Analysis > &Shannon's Index", Guard::Plain},
+      {{"Analysis", "AMOVA..."}, "&Analysis > A&MOVA...", Guard::Bang},
       {{"Replicate Analyses", "Bootstrap Shannon's Variance (SH+RMD)"},
        "&Replicate Analyses > Bootstrap Shannon's &Variance (SH+RMD)", Guard::Plain},
   };
