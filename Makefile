@@ -31,7 +31,8 @@ test: build
 demo: build
 	cd examples && ../$(BUILD)/velk-batch --seed 1 demo.velk
 
-BENCHES = bench_load bench_similarity bench_upgma bench_shannon bench_amova
+BENCHES = bench_load bench_similarity bench_upgma bench_shannon
+BENCHES += bench_amova
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF

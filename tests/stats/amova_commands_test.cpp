@@ -193,5 +193,29 @@ TEST(AmovaCommand, CancelledPermutationsWriteNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// With a group selected, the data set holds its individuals only and its sub-groups are the
+// populations: the analysis of one region.
+TEST(AmovaCommand, ASelectedGroupIsAnalysedByItsSubGroups) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"1100", "1110", "1000", "0011", "0111"});
+  p.GroupList = {Group("AllData", p.data.IndivLabels),
+                 Group("AllData/North", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"}),
+                 Group("AllData/South", {"S1", "S2"}),
+                 Group("AllData/North/a", {"OTU1", "OTU2", "OTU3"}),
+                 Group("AllData/North/b", {"OTU4", "OTU5"}),
+                 Group("AllData/South/c", {"S1", "S2"})};
+  p.data.CurrentGroup = 1;
+  ui.QueueFields({{"Edit1", "0"}});
+  RunMenu(p, ui, kAmova);
+  const std::string text = ReadFile("analysis.txt");
+  EXPECT_NE(text.find("Populations (groups one level below AllData/North): 2\r\n"
+                      "  AllData/North/a: 3 individuals\r\n  AllData/North/b: 2 individuals\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Phi_PT = 0.616279070\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace velk
