@@ -335,6 +335,7 @@ TEST(AmovaPermutations, ProgressCanCancel) {
   ASSERT_TRUE(dist.distances);
   AmovaOptions o;
   o.permutations = 1000;
+  o.threads = 1;  // on more threads a helper may finish everything before the third report
   uint64_t calls = 0, last = 0;
   const AmovaResult r =
       RunAmova(*dist.distances, kWorkedDesign, o, [&](uint64_t done, uint64_t total) {
