@@ -13,7 +13,11 @@ samples <- as.data.frame(unclass(table(seq_len(n), pop)))
 t_dist <- system.time(d <- dist(X))
 t_amova <- system.time(a <- amova(samples, d))
 t_test <- system.time(r <- randtest(a, nrepet = perms))
-cat(sprintf("dist: %.2f s\namova: %.2f s\nrandtest (%d permutations): %.2f s\n",
-            t_dist[["elapsed"]], t_amova[["elapsed"]], perms, t_test[["elapsed"]]))
-cat(sprintf("amova + randtest: %.2f s; p = %.4f\n", t_amova[["elapsed"]] + t_test[["elapsed"]],
-            r$pvalue))
+# Wall time, and processor time (user + system), which a busy machine disturbs less.
+cpu <- function(t) t[["user.self"]] + t[["sys.self"]]
+cat(sprintf("dist: %.2f s (cpu %.2f s)\n", t_dist[["elapsed"]], cpu(t_dist)))
+cat(sprintf("amova: %.2f s (cpu %.2f s)\n", t_amova[["elapsed"]], cpu(t_amova)))
+cat(sprintf("randtest, %d permutations: %.2f s (cpu %.2f s), %.3f s (cpu) a permutation\n",
+            perms, t_test[["elapsed"]], cpu(t_test), cpu(t_test) / perms))
+cat(sprintf("amova + randtest: %.2f s (cpu %.2f s); p = %.4f\n",
+            t_amova[["elapsed"]] + t_test[["elapsed"]], cpu(t_amova) + cpu(t_test), r$pvalue))
