@@ -114,8 +114,8 @@ std::vector<MenuEntry> BuildTable() {
   RegisterSimilarityCommands(reg);
   RegisterTreeCommands(reg);
   RegisterShannonCommands(reg);
-  RegisterHelpCommands(reg);
   RegisterAmovaCommands(reg);
+  RegisterHelpCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

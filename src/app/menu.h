@@ -57,7 +57,7 @@ void RegisterStatisticsCommands(Registry& r);
 void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
-void RegisterHelpCommands(Registry& r);
 void RegisterAmovaCommands(Registry& r);
+void RegisterHelpCommands(Registry& r);
 
 }  // namespace velk

@@ -13,6 +13,6 @@ target_sources(velkcore PRIVATE
   app/commands/statistics.cpp
   app/commands/similarity.cpp
   app/commands/trees.cpp
-  app/commands/shannon.cpp
   app/commands/amova.cpp
+  app/commands/shannon.cpp
 )

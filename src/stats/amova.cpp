@@ -344,6 +344,7 @@ AmovaResult RunAmova(const AmovaDistances& d, const AmovaDesign& design,
   std::atomic<uint64_t> next{0}, done{0};
   std::atomic<bool> stop{false};
   constexpr uint64_t kChunk = 4;
+  uint64_t reported = 0;  // per mille last reported: a report costs the window a repaint
   auto work = [&](Scratch& s, bool reporting) {
     for (;;) {
       if (stop.load(std::memory_order_relaxed)) return;
@@ -355,7 +356,10 @@ AmovaResult RunAmova(const AmovaDistances& d, const AmovaDesign& design,
         phi[t][k] = PermutedPhi(f, options.seed, t, k, s);
       }
       const uint64_t now = done.fetch_add(u1 - u0) + (u1 - u0);
-      if (reporting && progress && !progress(now, units)) stop = true;
+      if (reporting && progress && now * 1000 / units != reported) {
+        reported = now * 1000 / units;
+        if (!progress(now, units)) stop = true;
+      }
     }
   };
   unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
@@ -372,6 +376,7 @@ AmovaResult RunAmova(const AmovaDistances& d, const AmovaDesign& design,
     result.cancelled = true;
     return result;
   }
+  // The last word on progress, whichever thread finished: the window closes its progress box.
   if (progress && !progress(units, units)) {
     result.cancelled = true;
     return result;
