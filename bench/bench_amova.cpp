@@ -33,6 +33,17 @@ const AmovaDesign& Design() {
   return design;
 }
 
+// The same individuals with populations 0-4 and 5-9 in two regions.
+const AmovaDesign& TwoLevelDesign() {
+  static const AmovaDesign design = [] {
+    AmovaDesign d = Design();
+    d.regions = 2;
+    for (uint32_t p = 0; p < kPops; ++p) d.region.push_back(p < kPops / 2 ? 0 : 1);
+    return d;
+  }();
+  return design;
+}
+
 const AmovaDistances& Distances() {
   static const AmovaDistances d =
       *AmovaDistanceMatrix(Data().View(), AmovaMissing::Pairwise).distances;
@@ -81,6 +92,20 @@ BENCHMARK(Permutations)
     ->Args({999, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Two levels: three tests of 999 permutations; Phi_PT's test sums within both populations and
+// regions.
+void TwoLevelPermutations(benchmark::State& state) {
+  AmovaOptions o;
+  o.permutations = static_cast<uint32_t>(state.range(0));
+  o.threads = static_cast<unsigned>(state.range(1));
+  o.seed = 7;
+  for (auto _ : state) {
+    const AmovaResult r = RunAmova(Distances(), TwoLevelDesign(), o);
+    benchmark::DoNotOptimize(r.p.data());
+  }
+}
+BENCHMARK(TwoLevelPermutations)->Args({999, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PermutationsReference(benchmark::State& state) {
   const uint32_t perms = static_cast<uint32_t>(state.range(0));
