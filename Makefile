@@ -39,6 +39,7 @@ demo: build
 BENCHES = bench_load bench_similarity bench_upgma bench_shannon
 BENCHES += bench_replicates
 BENCHES += bench_format
+BENCHES += bench_amova
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF

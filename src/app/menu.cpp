@@ -78,6 +78,8 @@ std::vector<MenuEntry> BuildTable() {
       Item({A, "&Average Similarity"}, B),
       Separator(A),
       Item({A, "&Shannon's Index"}, P),
+      Separator(A),
+      Item({A, "A&MOVA..."}, B),
       Item({T, "&UPGMA (multifurcating)"}),
       Separator(T),
       Item({T, "Strict Consensus"}),
@@ -113,6 +115,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterSimilarityCommands(reg);
   RegisterTreeCommands(reg);
   RegisterShannonCommands(reg);
+  RegisterAmovaCommands(reg);
   RegisterHelpCommands(reg);
   RegisterExportCommands(reg);
   RegisterTreeLineCommands(reg);

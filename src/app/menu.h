@@ -57,6 +57,7 @@ void RegisterStatisticsCommands(Registry& r);
 void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
+void RegisterAmovaCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
 void RegisterExportCommands(Registry& r);
 void RegisterTreeLineCommands(Registry& r);

@@ -88,6 +88,10 @@ struct Settings : FileFormat {
 
   // Tree files: every tree line ends with a NUL byte (the classic format) unless switched off.
   bool TreeLineNul = true;
+  // AMOVA.
+  uint32_t AmovaPermutations = 999;
+  uint8_t AmovaMissingData = 0;  // 0 pairwise over the loci both scored, 1 complete loci only
+  uint8_t AmovaLevels = 1;       // 1 populations, 2 sub-populations within populations
 };
 
 struct Program {

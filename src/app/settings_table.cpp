@@ -53,6 +53,8 @@ const std::vector<Entry>& Table() {
       VELK_SETTING(TTestShowShannon),      VELK_SETTING(ShowFullDataPath),
       VELK_SETTING(ReplicateThreads),
       VELK_SETTING(TreeLineNul),
+      VELK_SETTING(AmovaPermutations),     VELK_SETTING(AmovaMissingData),
+      VELK_SETTING(AmovaLevels),
   };
   return table;
 }

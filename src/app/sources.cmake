@@ -13,6 +13,7 @@ target_sources(velkcore PRIVATE
   app/commands/statistics.cpp
   app/commands/similarity.cpp
   app/commands/trees.cpp
+  app/commands/amova.cpp
   app/commands/shannon.cpp
   app/commands/export.cpp
   app/commands/tree_lines.cpp

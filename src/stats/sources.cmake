@@ -27,3 +27,5 @@ endif()
 include(stats/statistics_sources.cmake)
 # Shannon's index and resampling.
 include(stats/shannon_sources.cmake)
+# AMOVA and its permutation tests.
+include(stats/amova_sources.cmake)

@@ -81,6 +81,8 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TTestShowShannon", "true"},   {"ShowFullDataPath", "true"},
       {"ReplicateThreads", "0"},
       {"TreeLineNul", "true"},
+      {"AmovaPermutations", "999"},   {"AmovaMissingData", "0"},
+      {"AmovaLevels", "1"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());
   for (const auto& [name, value] : defaults) EXPECT_EQ(GetSetting(p, name), value) << name;
@@ -335,6 +337,8 @@ TEST(Menu, CaptionsGuardsAndLookup) {
   }
   EXPECT_EQ(items, 61);  // 60 and "Tree Line &Ending..."
   EXPECT_EQ(separators, 5);
+  EXPECT_EQ(items, 61);
+  EXPECT_EQ(separators, 6);
   EXPECT_EQ(hidden, 1);
 
   const struct {
@@ -351,6 +355,7 @@ TEST(Menu, CaptionsGuardsAndLookup) {
       {{"Trees", "Test NJ"}, "&Trees > Test NJ", Guard::None},
       {{"File", "Turn log off"}, "&File > &Turn log on", Guard::None},
       {{"Analysis", "Shannon's Index"}, "&Analysis > &Shannon's Index", Guard::Plain},
+      {{"Analysis", "AMOVA..."}, "&Analysis > A&MOVA...", Guard::Bang},
       {{"Replicate Analyses", "Bootstrap Shannon's Variance (SH+RMD)"},
        "&Replicate Analyses > Bootstrap Shannon's &Variance (SH+RMD)", Guard::Plain},
   };
