@@ -307,6 +307,23 @@ TEST(ReplicateCommands, CancelKeepsTheTreesWrittenAndTheData) {
   EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
 }
 
+TEST(ReplicateCommands, AFailedReplicateStopsTheSeriesWithItsMessages) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"????", "????", "????"});  // nothing scored: every Dice value is 0/0
+  p.settings.SimilarityCoefficient = 1;
+  const std::vector<uint8_t> before = p.data.DataMatrix;
+  ui.QueueAnswer(Answer::No);
+  RunMenu(p, ui, {"Replicate Analyses", "Bootstrap Std. Jaccard Tree (BS+RMD)"});
+  ASSERT_EQ(ui.messages().size(), 3u);  // Save?, then the two messages of the first replicate
+  EXPECT_EQ(ui.messages()[1].text, "qxTrees.UPGMA/ShortestDist: error in input matrix");
+  EXPECT_EQ(ui.statuses().back(),
+            "Series stopped after 0 of 1000 trees: a replicate gave no tree.");
+  EXPECT_TRUE(ReadFile("outtree.ph").empty());
+  EXPECT_EQ(p.data.DataMatrix, before);
+}
+
 TEST(ReplicateCommands, RefusalsWithoutUsableData) {
   ScratchDir dir;
   const struct {
