@@ -184,6 +184,29 @@ TEST(TreeSeries, ProgressCanStopTheSeriesBetweenBatches) {
   EXPECT_LT(r.done, 50u);
 }
 
+// A replicate of very many draws is cancelled from within: the progress report comes while
+// its averages are drawn (done still 0), and nothing is handed over.
+TEST(TreeSeries, ALongAverageReplicateCanBeCancelledFromWithin) {
+  Program p;
+  std::mt19937_64 g(9);
+  SetData(p, RandomRows(g, 30, 12, 30));
+  for (const unsigned threads : {1u, 2u}) {
+    SeriesSettings s = Settings(SeriesKind::MultipleAverage, 2, false);
+    s.jc = 2000000;
+    s.threads = threads;
+    uint32_t handed = 0;
+    std::vector<uint64_t> reports;
+    const SeriesResult r = RunTreeSeries(
+        ViewOf(p.data), p.data.IndivLabels, s,
+        [&](uint32_t, ReplicateOutput&) { return ++handed, true; },
+        [&](uint64_t done, uint64_t) { return reports.push_back(done), false; });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.done, 0u);
+    EXPECT_EQ(handed, 0u);
+    EXPECT_EQ(reports, std::vector<uint64_t>{0});
+  }
+}
+
 // --- The commands ---
 
 // Individuals in rows; no missing cells unless asked.
