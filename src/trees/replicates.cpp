@@ -1,6 +1,8 @@
 #include "trees/replicates.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -66,7 +68,8 @@ class Series {
            ComputeMaximumMatrix(packed, s_.coefficient, s_.neili_r, max_, reporter);
   }
 
-  void Compute(uint32_t i, Worker& w, ReplicateOutput& out) const {
+  // `poll` is asked now and then while averages are drawn; false abandons the replicate.
+  void Compute(uint32_t i, Worker& w, ReplicateOutput& out, const ProgressFn& poll) const {
     out = ReplicateOutput();
     BufferReporter reporter(out.errors);
     Random rng;
@@ -83,7 +86,8 @@ class Series {
         break;
       }
       case SeriesKind::MultipleAverage:
-        DrawAverageMatrix(min_, max_, count, s_.jc, rng, w.mean, w.variance);
+        if (!DrawAverageMatrix(min_, max_, count, s_.jc, rng, w.mean, w.variance, poll))
+          return Abandon(out);
         tree_of = &w.mean;
         break;
       case SeriesKind::BootstrapAverage: {
@@ -93,11 +97,11 @@ class Series {
         if (!ComputeMinimumMatrix(packed, s_.coefficient, s_.neili_r, w.min, reporter) ||
             !ComputeMaximumMatrix(packed, s_.coefficient, s_.neili_r, w.max, reporter))
           return;
-        if (s_.save_matrices) {
-          DrawAverageMatrix(w.min, w.max, count, s_.jc, rng, w.mean, w.variance);
-        } else {
-          DrawAverageMatrix(w.min, w.max, count, s_.jc, rng, w.mean);
-        }
+        const bool drawn =
+            s_.save_matrices
+                ? DrawAverageMatrix(w.min, w.max, count, s_.jc, rng, w.mean, w.variance, poll)
+                : DrawAverageMatrix(w.min, w.max, count, s_.jc, rng, w.mean, poll);
+        if (!drawn) return Abandon(out);
         tree_of = &w.mean;
         break;
       }
@@ -114,6 +118,10 @@ class Series {
   }
 
  private:
+  static void Abandon(ReplicateOutput& out) {
+    out = ReplicateOutput();
+    out.stopped = true;
+  }
   PackedBands Resampled(Worker& w, Random& rng) const {
     DrawLoci(data_.L, rng, w.loci);
     return PackedBands(data_.cells, n_, w.loci.data(), static_cast<uint16_t>(data_.L));
@@ -161,13 +169,31 @@ SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
   const uint32_t batch = threads * per_thread;
   std::vector<ReplicateOutput> outputs(batch);
 
+  // The calling thread reports progress now and then while it draws averages too, so a
+  // replicate of many draws can be cancelled; the other threads then stop at their next poll.
+  std::atomic<bool> stop{false};
+  auto last_report = std::chrono::steady_clock::now();
+  const ProgressFn own = [&](uint64_t, uint64_t) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (!progress) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_report < std::chrono::milliseconds(100)) return true;
+    last_report = now;
+    if (progress(result.done, settings.runs)) return true;
+    stop.store(true, std::memory_order_relaxed);
+    return false;
+  };
+  const ProgressFn others = [&](uint64_t, uint64_t) {
+    return !stop.load(std::memory_order_relaxed);
+  };
+
   for (uint32_t start = 1; start <= settings.runs;) {
     const uint32_t end =
         std::min<uint64_t>(static_cast<uint64_t>(start) + batch - 1, settings.runs);
     const uint32_t size = end - start + 1;
     auto work = [&](unsigned t) {
       for (uint32_t k = t; k < size; k += threads)
-        series.Compute(start + k, *workers[t], outputs[k]);
+        series.Compute(start + k, *workers[t], outputs[k], t == 0 ? own : others);
     };
     if (threads == 1 || size == 1) {
       work(0);
@@ -178,6 +204,10 @@ SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
       for (auto& h : helpers) h.join();
     }
     for (uint32_t k = 0; k < size; ++k) {
+      if (outputs[k].stopped) {
+        result.cancelled = true;
+        return result;
+      }
       const bool ok = outputs[k].ok;
       if (!sink(start + k, outputs[k]) || !ok) {
         result.failed = true;
@@ -190,6 +220,7 @@ SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
       result.cancelled = result.done < settings.runs;
       return result;
     }
+    last_report = std::chrono::steady_clock::now();
   }
   return result;
 }

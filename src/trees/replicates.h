@@ -44,6 +44,7 @@ struct ReplicateOutput {
   std::string variance_block;       // when saving an average kind: the variance block
   std::vector<std::string> errors;  // messages met while computing it, in order
   bool ok = false;
+  bool stopped = false;  // abandoned by a cancel while its averages were drawn
 };
 
 // The stream of replicate i (from 1) of a series: a seed mixed from the series seed and i, so
@@ -69,7 +70,10 @@ struct SeriesResult {
 // `threads` threads, each with its own working buffers (packed bands, matrices, the UPGMA
 // workspace, a node table) reused from replicate to replicate, and handed to the sink in order,
 // so the output does not depend on the number of threads. A replicate whose tree fails is handed
-// over with its errors and ends the series. `labels` are the individuals' labels.
+// over with its errors and ends the series. Progress is reported after every batch and, while
+// averages are drawn, about every 100 ms from within a replicate (same `done`), so a series of
+// long replicates can be cancelled without waiting for the batch. `labels` are the individuals'
+// labels.
 SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
                            const SeriesSettings& settings, const ReplicateSink& sink,
                            const SeriesProgress& progress = {});

@@ -184,6 +184,29 @@ TEST(TreeSeries, ProgressCanStopTheSeriesBetweenBatches) {
   EXPECT_LT(r.done, 50u);
 }
 
+// A replicate of very many draws is cancelled from within: the progress report comes while
+// its averages are drawn (done still 0), and nothing is handed over.
+TEST(TreeSeries, ALongAverageReplicateCanBeCancelledFromWithin) {
+  Program p;
+  std::mt19937_64 g(9);
+  SetData(p, RandomRows(g, 30, 12, 30));
+  for (const unsigned threads : {1u, 2u}) {
+    SeriesSettings s = Settings(SeriesKind::MultipleAverage, 2, false);
+    s.jc = 2000000;
+    s.threads = threads;
+    uint32_t handed = 0;
+    std::vector<uint64_t> reports;
+    const SeriesResult r = RunTreeSeries(
+        ViewOf(p.data), p.data.IndivLabels, s,
+        [&](uint32_t, ReplicateOutput&) { return ++handed, true; },
+        [&](uint64_t done, uint64_t) { return reports.push_back(done), false; });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.done, 0u);
+    EXPECT_EQ(handed, 0u);
+    EXPECT_EQ(reports, std::vector<uint64_t>{0});
+  }
+}
+
 // --- The commands ---
 
 // Individuals in rows; no missing cells unless asked.
@@ -305,6 +328,23 @@ TEST(ReplicateCommands, CancelKeepsTheTreesWrittenAndTheData) {
             "Series cancelled after 4 of 1000 trees; the trees written so far are kept.");
   EXPECT_EQ(p.data.DataMatrix, before);
   EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
+}
+
+TEST(ReplicateCommands, AFailedReplicateStopsTheSeriesWithItsMessages) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"????", "????", "????"});  // nothing scored: every Dice value is 0/0
+  p.settings.SimilarityCoefficient = 1;
+  const std::vector<uint8_t> before = p.data.DataMatrix;
+  ui.QueueAnswer(Answer::No);
+  RunMenu(p, ui, {"Replicate Analyses", "Bootstrap Std. Jaccard Tree (BS+RMD)"});
+  ASSERT_EQ(ui.messages().size(), 3u);  // Save?, then the two messages of the first replicate
+  EXPECT_EQ(ui.messages()[1].text, "qxTrees.UPGMA/ShortestDist: error in input matrix");
+  EXPECT_EQ(ui.statuses().back(),
+            "Series stopped after 0 of 1000 trees: a replicate gave no tree.");
+  EXPECT_TRUE(ReadFile("outtree.ph").empty());
+  EXPECT_EQ(p.data.DataMatrix, before);
 }
 
 TEST(ReplicateCommands, RefusalsWithoutUsableData) {

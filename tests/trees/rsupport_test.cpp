@@ -322,6 +322,22 @@ TEST(EstimateRSupport, RunsOnDataWithMissingCells) {
   EXPECT_EQ(p.settings.JC, 100u);
 }
 
+TEST(EstimateRSupport, ACancelledSeriesStopsTheAnalysis) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"110010?1", "1?0011?1", "0111?000", "01?1100?", "10101?11"});
+  p.settings.TR = 5;
+  p.settings.ReplicateThreads = 1;
+  ui.CancelProgressAt(2);
+  RunMenu(p, ui, {"Replicate Analyses", "Estimate R-support"});
+  EXPECT_EQ(ui.statuses().back(), "R-support analysis stopped.");
+  EXPECT_EQ(ui.LastMessage("finished"), "");
+  EXPECT_EQ(ReadFile("$$$2.ph"), "");
+  const std::string series = ReadFile("$$$1.ph");  // the two trees made before the cancel
+  EXPECT_EQ(std::count(series.begin(), series.end(), '\n'), 2);
+}
+
 // Settings and the analysis through velk-batch, on the example data.
 TEST(EstimateRSupport, ThroughTheBatchRunner) {
   ScratchDir dir;

@@ -19,8 +19,8 @@ namespace velk {
 namespace {
 
 using namespace std::string_literals;
-using testing::ReadFile;
 using testing::RunMenu;
+using testing::ReadFile;
 using testing::ScratchDir;
 using testing::SetData;
 
