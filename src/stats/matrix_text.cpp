@@ -72,8 +72,11 @@ void WriteMatrixRows(std::ostream& out, const SimilarityMatrix& m, unsigned thre
       buffers[k].clear();
       AppendMatrixRows(buffers[k], m, starts[b0 + k], starts[b0 + k + 1]);
     });
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < count; ++k) {
       out.write(buffers[k].data(), static_cast<std::streamsize>(buffers[k].size()));
+      // A failed write ends the work here; the caller reports it with the system's reason.
+      if (!out) return;
+    }
   }
 }
 

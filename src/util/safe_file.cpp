@@ -93,6 +93,13 @@ void SafeFile::Undo() noexcept {
 
 void SafeFile::Commit() {
   if (done_) return;
+  // A stream that failed while it was written still holds its reason in errno: the failed
+  // write was its last system call.
+  if (!out_) {
+    IoError e = IoErrorFromErrno("Cannot write " + name_);
+    Undo();
+    throw e;
+  }
   errno = 0;
   out_.flush();
   if (!out_) {

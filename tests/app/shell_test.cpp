@@ -335,9 +335,7 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     separators += e.separator;
     hidden += e.hidden;
   }
-  EXPECT_EQ(items, 61);  // 60 and "Tree Line &Ending..."
-  EXPECT_EQ(separators, 5);
-  EXPECT_EQ(items, 61);
+  EXPECT_EQ(items, 62);  // 60, "Tree Line &Ending..." and "A&MOVA..."
   EXPECT_EQ(separators, 6);
   EXPECT_EQ(hidden, 1);
 
