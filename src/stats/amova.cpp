@@ -8,6 +8,7 @@
 
 #include "stats/pair_counts.h"
 #include "stats/resample.h"
+#include "util/threads.h"
 
 namespace velk {
 
@@ -362,7 +363,7 @@ AmovaResult RunAmova(const AmovaDistances& d, const AmovaDesign& design,
       }
     }
   };
-  unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+  unsigned threads = options.threads ? options.threads : DefaultThreads();
   threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(units)));
   std::vector<Scratch> scratches(threads);
   {

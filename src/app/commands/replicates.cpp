@@ -3,7 +3,6 @@
 #include "app/commands/replicates.h"
 
 #include <string>
-#include <thread>
 
 #include "app/menu.h"
 #include "app/messages.h"
@@ -13,13 +12,12 @@
 #include "trees/node_table.h"
 #include "trees/upgma.h"
 #include "util/format.h"
+#include "util/threads.h"
 
 namespace velk {
 
 unsigned SeriesThreads(const Settings& s) {
-  if (s.ReplicateThreads > 0) return s.ReplicateThreads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? cores : 1;
+  return s.ReplicateThreads > 0 ? s.ReplicateThreads : DefaultThreads();
 }
 
 bool RequireTreeData(const Program& p, Ui& ui) {
@@ -73,7 +71,7 @@ void RunSeries(Program& p, Ui& ui, SeriesSettings& series) {
   auto sink = [&](uint32_t, ReplicateOutput& out) {
     for (const auto& e : out.errors) ErrorMessage(ui, e);
     if (analysis) analysis->Write(out.matrix_block);
-    if (out.ok) AppendTreeLine(out.tree, s.TreeFileName, false);
+    if (out.ok) AppendTreeLine(out.tree, s.TreeFileName, false, s.TreeLineNul);
     if (analysis) analysis->Write(out.variance_block);
     return true;
   };

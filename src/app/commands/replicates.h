@@ -10,7 +10,7 @@
 
 namespace velk {
 
-// The ReplicateThreads setting, or one thread per processor core when it is 0.
+// The ReplicateThreads setting, or the process's thread count (velk-batch --threads) when it is 0.
 unsigned SeriesThreads(const Settings& s);
 // A loaded data set of 2 ... 21845 individuals and at least one locus; else an error box.
 bool RequireTreeData(const Program& p, Ui& ui);
