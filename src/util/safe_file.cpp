@@ -61,7 +61,11 @@ SafeFile::SafeFile(const std::string& name, FileWrite mode)
   old_mode_ = exists ? (st.st_mode & 07777) : 0;
   const fs::path target(target_);
   fs::path dir = target.parent_path();
-  std::string pattern = (dir / ("." + target.filename().string() + ".velk-XXXXXX")).string();
+  // A hidden name beside the target, unique (mkstemp creates it, readable by its owner only).
+  std::string hidden(1, '.');
+  hidden += target.filename().string();
+  hidden += ".velk-XXXXXX";
+  std::string pattern = (dir / hidden).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw IoErrorFromErrno("Cannot create " + name_);
   ::close(fd);

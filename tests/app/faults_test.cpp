@@ -179,14 +179,22 @@ TEST(AllOrNothing, AFullDiskIsReportedWithThePlatformText) {
 }
 
 TEST(AllOrNothing, AReadOnlyFolderRefusesTheRewriteAndKeepsTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
   ScratchDir dir;
-  fs::create_directory("ro");
-  WriteFile("ro/data.txt", kEarlier);
-  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
   Program p;
   ScriptedUi ui;
   TwelveIndividuals(p);
+  if (geteuid() == 0) {
+    // Folder permissions do not bind the superuser; /proc takes no new file from anyone.
+    const std::string before = ReadFile("/proc/version");
+    Script(p, ui, "choose /proc/version\nrun File > Save DataMatrix\n");
+    EXPECT_EQ(ReadFile("/proc/version"), before);
+    ASSERT_EQ(Errors(ui).size(), 1u);
+    EXPECT_EQ(Errors(ui)[0].rfind("Cannot create /proc/version: ", 0), 0u) << Errors(ui)[0];
+    return;
+  }
+  fs::create_directory("ro");
+  WriteFile("ro/data.txt", kEarlier);
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
   Script(p, ui, "choose ro/data.txt\nrun File > Save DataMatrix\n");
   fs::permissions("ro", fs::perms::owner_all);
   EXPECT_EQ(ReadFile("ro/data.txt"), kEarlier);
