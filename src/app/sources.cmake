@@ -17,4 +17,5 @@ target_sources(velkcore PRIVATE
   app/group_selection.cpp
   app/group_manager.cpp
   app/commands/groups.cpp
+  app/commands/ttests.cpp
 )

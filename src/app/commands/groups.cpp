@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/commands/ttests.h"
 #include "app/group_manager.h"
 #include "app/group_selection.h"
 #include "app/menu.h"
@@ -119,6 +120,7 @@ void RegisterGroupCommands(Registry& r) {
   r[d + "Select Group &Only > AllData"] = SelectAllData;
   r[d + "Group-based &Profiles > &Additive Band Profile"] = AdditiveBandProfile1Click;
   r[d + "Group-based &Profiles > &Fixed Band Profile"] = FixedBandProfile1Click;
+  r["&Replicate Analyses > Shannon &t-tests"] = tests1Click;
 }
 
 }  // namespace velk
