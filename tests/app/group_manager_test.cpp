@@ -317,15 +317,27 @@ TEST(GroupManagerBatch, GroupsDefinedSelectedAnalysedAndRestored) {
       "load data.txt\n"
       "fields ListBox1=A,C,D Button1=press Edit1=Pop1 Button3=press OKBtn=press\n"
       "run DataMatrix > Group Manager\n"
+      "choose before.txt\n"
+      "run File > Save DataMatrix\n"
       "run DataMatrix > Select Group Only > allData/POP1\n"
       "run Analysis > Standard Similarity\n"
+      "choose group.txt\n"
+      "run File > Save DataMatrix\n"
       "run DataMatrix > Select Group Only > AllData\n"
       "run Trees > UPGMA (multifurcating)\n"
-      "run Analysis > Standard Similarity\n");
+      "run Analysis > Standard Similarity\n"
+      "choose after.txt\n"
+      "run File > Save DataMatrix\n");
   EXPECT_EQ(r.status, 1) << r.err;  // the stale matrix is refused once
   EXPECT_NE(r.out.find("Group selected: AllData/Pop1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Entire data set (AllData) selected\n"), std::string::npos);
   EXPECT_NE(r.err.find("was computed for another data set"), std::string::npos) << r.err;
+  // The whole data set is back byte for byte, groups block included.
+  const std::string before = ReadFile("before.txt");
+  EXPECT_EQ(ReadFile("after.txt"), before);
+  EXPECT_NE(before.find("[Groups]\r\nAllData/Pop1= A, C, D;\r\n*\r\n"), std::string::npos)
+      << before;
+  EXPECT_NE(ReadFile("group.txt"), before);
   // The group's matrix, then the whole data set's.
   const std::string analysis = ReadFile("analysis.txt");
   EXPECT_EQ(analysis.rfind("Standard Jaccard coefficients\r\n\r\nA            C            D  "
