@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -347,6 +348,23 @@ TEST(GroupManagerBatch, GroupsDefinedSelectedAnalysedAndRestored) {
       << analysis;
   EXPECT_NE(analysis.find("A            B            C            D            E  "),
             std::string::npos);
+}
+
+TEST(GroupManagerBatch, TheGroupsExampleRunsCleanly) {
+  ScratchDir dir;
+  for (const char* name : {"example.txt", "groups.velk"})
+    std::filesystem::copy_file(std::string(VELK_EXAMPLES) + "/" + name, name);
+  std::istringstream none;
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"--seed", "1", "groups.velk"}, none, out, err), 0) << err.str();
+  const std::string analysis = ReadFile("analysis.txt");
+  // The t-tests ran on the 40 loci of primer A: log2(40) bounds every index.
+  const size_t at = analysis.find("Shannon's index of group AllData/Pop2= ");
+  ASSERT_NE(at, std::string::npos) << analysis;
+  EXPECT_LT(std::stod(analysis.substr(at + 39, 11)), 5.33);
+  EXPECT_NE(analysis.find("AllData/Pop3 vs. AllData/Pop2:\r\nt("), std::string::npos);
+  EXPECT_NE(ReadFile("outtree.ph").find("P2_13"), std::string::npos);
+  EXPECT_EQ(ReadFile("outtree.ph").find("P1N01"), std::string::npos);
 }
 
 TEST(GroupManagerBatch, ScriptErrorsInGroupManagerFieldsStopWithExit2) {
