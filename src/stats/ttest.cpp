@@ -19,6 +19,7 @@ uint16_t TDegrees(uint32_t Na, uint32_t Nb, long double va, long double vb) {
 
 TwoSided TwoSidedP(uint32_t df, long double t) {
   if (df < 1) return {0, -1};
+  if (std::isnan(t)) return {t, 0};
   if (std::isinf(t)) return {0, 0};
   const double d = static_cast<double>(df);
   const double t2 = static_cast<double>(t * t);

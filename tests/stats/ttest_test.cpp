@@ -208,6 +208,14 @@ TEST(TTestCommand, BootstrapBlockLeavesTheDataSetAsItWas) {
   EXPECT_EQ(f.p.data.IndivLabels, before.IndivLabels);
   EXPECT_GT(f.ui.progress_calls(), 0u);
 
+  // Cancelled at the first progress report: nothing written, the status says so.
+  TTestFixture c;
+  c.p.settings.SH = 5000;
+  c.ui.CancelProgressAt(1);
+  EXPECT_EQ(c.Run({{"CheckListBox1", "0101"}, {"CheckBox2", "true"}}), "");
+  EXPECT_EQ(c.ui.statuses().back(),
+            "Bootstrap cancelled. Nothing written for the bootstrapped t-test.");
+
   // SH below 2: the message once per group and no block.
   TTestFixture g;
   g.p.settings.SH = 1;
