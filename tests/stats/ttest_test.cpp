@@ -153,6 +153,32 @@ TEST(TTestCommand, BothVariancesZeroAndSmallGroups) {
   EXPECT_FALSE(f.ui.error_shown());
 }
 
+// Records the controls of every form as it is shown.
+class FormRecorder : public ScriptedUi {
+ public:
+  bool ShowForm(Form& form) override {
+    shown.push_back(ReadFields(form));
+    return ScriptedUi::ShowForm(form);
+  }
+  std::vector<std::vector<std::pair<std::string, std::string>>> shown;
+};
+
+TEST(TTestCommand, TheDialogShowsTheSettingsAndTheTicks) {
+  TTestFixture f;
+  FormRecorder ui;
+  f.p.GroupList[2].Kind = 0;
+  RunMenu(f.p, ui, {"Replicate Analyses", "Shannon t-tests"});
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0],
+            (std::vector<std::pair<std::string, std::string>>{{"CheckListBox1", "0101"},
+                                                              {"CheckBox1", "false"},
+                                                              {"CheckBox2", "false"},
+                                                              {"RadioGroup1", "1"},
+                                                              {"Edit1", "5.000000000"},
+                                                              {"CheckBox3", "true"},
+                                                              {"CheckBox4", "true"}}));
+}
+
 TEST(TTestCommand, Refusals) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> fields;
