@@ -217,6 +217,30 @@ TEST(GroupManagerModel, ALocusSetIsAppliedOnlyAfterSelectCurrentAndOK) {
   EXPECT_TRUE(f.p.data.Consistent());
 }
 
+TEST(GroupManagerModel, TheAppliedSetFollowsWhenAnEarlierSetIsDeleted) {
+  Fixture f;
+  f.ui.QueueFields({{"CheckListBox1", "1100"},
+                    {"Edit2", "S1"},
+                    {"Button5", "press"},
+                    {"CheckListBox1", "0011"},
+                    {"Edit2", "S2"},
+                    {"Button5", "press"},
+                    {"ComboBox2", "S2"},
+                    {"Button7", "press"}});
+  RunMenu(f.p, f.ui, {"DataMatrix", "Group Manager"});
+  ASSERT_EQ(f.p.CurrentLocusSet, 2);
+  f.ui.QueueFields({{"ComboBox2", "S1"}, {"Button6", "press"}});
+  RunMenu(f.p, f.ui, {"DataMatrix", "Group Manager"});
+  EXPECT_EQ(f.p.CurrentLocusSet, 1);
+  EXPECT_EQ(f.p.LocusSetList[1].Name, "S2");
+  EXPECT_EQ(f.p.data.LocusLabels, (LabelList{"L3", "L4"}));
+  // Back to all loci from the reserve.
+  f.ui.QueueFields({{"ComboBox2", "AllLoci"}, {"Button7", "press"}});
+  RunMenu(f.p, f.ui, {"DataMatrix", "Group Manager"});
+  EXPECT_EQ(f.p.data.LocusLabels, (LabelList{"L1", "L2", "L3", "L4"}));
+  EXPECT_TRUE(f.p.data.Consistent());
+}
+
 TEST(GroupManagerModel, ALocusSetWhileAGroupIsSelectedOnlyWarns) {
   Fixture f;
   f.ui.QueueFields({{"ListBox1", "I1,I2"},
