@@ -107,7 +107,8 @@ void GroupManager::Button1Click() {
   if (items.size() != ListBox2.size()) {
     std::vector<bool> kept = ListBox2Selected;
     SetListBox2(std::move(items));
-    std::copy(kept.begin(), kept.end(), ListBox2Selected.begin());
+    std::copy_n(kept.begin(), std::min(kept.size(), ListBox2Selected.size()),
+                ListBox2Selected.begin());
   }
   Label7 = CountText(ListBox2.size());
 }
@@ -188,6 +189,7 @@ void GroupManager::Button7Click() { p_.MarkedLocusSet = static_cast<uint16_t>(Di
 
 void GroupManager::Button5Click() {
   CheckListBox1Checked.resize(CheckListBox1.size(), false);
+  if (p_.LocusSetList.empty()) return;
   if (std::find(CheckListBox1Checked.begin(), CheckListBox1Checked.end(), true) ==
       CheckListBox1Checked.end())
     return;

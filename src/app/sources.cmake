@@ -23,4 +23,5 @@ target_sources(velkcore PRIVATE
   app/commands/consensus.cpp
   app/commands/replicates.cpp
   app/commands/rsupport.cpp
+  app/commands/ttests.cpp
 )

@@ -69,16 +69,21 @@ std::optional<SubMatrix> SelGrpOnly(const std::vector<uint8_t>& source,
     sub.labels.push_back(Str20(name));
   }
   const size_t m = sub.labels.size();
-  sub.matrix.assign(m * locus_count, kAbsent);
-  size_t c = 0;
-  for (size_t i = 0; i < source_count && c < m; ++i) {
-    if (source_names[i] != sub.labels[c]) continue;
-    for (size_t l = 0; l < locus_count; ++l) sub.matrix[l * m + c] = source[l * source_count + i];
-    ++c;
-  }
-  if (c != m) {
+  // The walk finds the source column of each member; the cells are then copied locus by locus,
+  // so that both matrices are read and written in their storage order.
+  std::vector<size_t> columns;
+  columns.reserve(m);
+  for (size_t i = 0; i < source_count && columns.size() < m; ++i)
+    if (source_names[i] == sub.labels[columns.size()]) columns.push_back(i);
+  if (columns.size() != m) {
     reporter.Error("SelGrpOnly: #indiv names does not match");
     return std::nullopt;
+  }
+  sub.matrix.resize(m * locus_count);
+  for (size_t l = 0; l < locus_count; ++l) {
+    const uint8_t* from = source.data() + l * source_count;
+    uint8_t* to = sub.matrix.data() + l * m;
+    for (size_t k = 0; k < m; ++k) to[k] = from[columns[k]];
   }
   sub.count = static_cast<uint16_t>(m);
   return sub;

@@ -29,3 +29,5 @@ include(stats/statistics_sources.cmake)
 include(stats/shannon_sources.cmake)
 # AMOVA and its permutation tests.
 include(stats/amova_sources.cmake)
+# Shannon t-tests between groups.
+include(stats/ttest_sources.cmake)

@@ -117,6 +117,22 @@ TEST(SelectGroupOnly, ReplacingCommandsEndTheSelection) {
   }
 }
 
+TEST(SelectGroupOnly, ShannonsRemovalOfMonomorphicLociEndsTheSelectionFirst) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  FourWithGroups(p);
+  geh(p, ui, 2);  // OTU4 alone: every locus is monomorphic
+  ui.QueueAnswer(Answer::Yes);
+  ui.QueueAnswer(Answer::No);
+  RunMenu(p, ui, {"Analysis", "Shannon's Index"});
+  EXPECT_FALSE(ui.LastMessage("Data Warning").empty());
+  EXPECT_EQ(p.data.CurrentGroup, 0);
+  EXPECT_EQ(p.data.IndivCount, 4);
+  EXPECT_TRUE(p.data.Consistent());
+  EXPECT_TRUE(p.data.FullMatrix.empty());
+}
+
 TEST(SelectGroupOnly, AMatrixMadeBeforeTheSelectionChangedIsRefused) {
   ScratchDir dir;
   Program p;

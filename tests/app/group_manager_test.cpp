@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -216,6 +217,30 @@ TEST(GroupManagerModel, ALocusSetIsAppliedOnlyAfterSelectCurrentAndOK) {
   EXPECT_TRUE(f.p.data.Consistent());
 }
 
+TEST(GroupManagerModel, TheAppliedSetFollowsWhenAnEarlierSetIsDeleted) {
+  Fixture f;
+  f.ui.QueueFields({{"CheckListBox1", "1100"},
+                    {"Edit2", "S1"},
+                    {"Button5", "press"},
+                    {"CheckListBox1", "0011"},
+                    {"Edit2", "S2"},
+                    {"Button5", "press"},
+                    {"ComboBox2", "S2"},
+                    {"Button7", "press"}});
+  RunMenu(f.p, f.ui, {"DataMatrix", "Group Manager"});
+  ASSERT_EQ(f.p.CurrentLocusSet, 2);
+  f.ui.QueueFields({{"ComboBox2", "S1"}, {"Button6", "press"}});
+  RunMenu(f.p, f.ui, {"DataMatrix", "Group Manager"});
+  EXPECT_EQ(f.p.CurrentLocusSet, 1);
+  EXPECT_EQ(f.p.LocusSetList[1].Name, "S2");
+  EXPECT_EQ(f.p.data.LocusLabels, (LabelList{"L3", "L4"}));
+  // Back to all loci from the reserve.
+  f.ui.QueueFields({{"ComboBox2", "AllLoci"}, {"Button7", "press"}});
+  RunMenu(f.p, f.ui, {"DataMatrix", "Group Manager"});
+  EXPECT_EQ(f.p.data.LocusLabels, (LabelList{"L1", "L2", "L3", "L4"}));
+  EXPECT_TRUE(f.p.data.Consistent());
+}
+
 TEST(GroupManagerModel, ALocusSetWhileAGroupIsSelectedOnlyWarns) {
   Fixture f;
   f.ui.QueueFields({{"ListBox1", "I1,I2"},
@@ -317,15 +342,27 @@ TEST(GroupManagerBatch, GroupsDefinedSelectedAnalysedAndRestored) {
       "load data.txt\n"
       "fields ListBox1=A,C,D Button1=press Edit1=Pop1 Button3=press OKBtn=press\n"
       "run DataMatrix > Group Manager\n"
+      "choose before.txt\n"
+      "run File > Save DataMatrix\n"
       "run DataMatrix > Select Group Only > allData/POP1\n"
       "run Analysis > Standard Similarity\n"
+      "choose group.txt\n"
+      "run File > Save DataMatrix\n"
       "run DataMatrix > Select Group Only > AllData\n"
       "run Trees > UPGMA (multifurcating)\n"
-      "run Analysis > Standard Similarity\n");
+      "run Analysis > Standard Similarity\n"
+      "choose after.txt\n"
+      "run File > Save DataMatrix\n");
   EXPECT_EQ(r.status, 1) << r.err;  // the stale matrix is refused once
   EXPECT_NE(r.out.find("Group selected: AllData/Pop1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Entire data set (AllData) selected\n"), std::string::npos);
   EXPECT_NE(r.err.find("was computed for another data set"), std::string::npos) << r.err;
+  // The whole data set is back byte for byte, groups block included.
+  const std::string before = ReadFile("before.txt");
+  EXPECT_EQ(ReadFile("after.txt"), before);
+  EXPECT_NE(before.find("[Groups]\r\nAllData/Pop1= A, C, D;\r\n*\r\n"), std::string::npos)
+      << before;
+  EXPECT_NE(ReadFile("group.txt"), before);
   // The group's matrix, then the whole data set's.
   const std::string analysis = ReadFile("analysis.txt");
   EXPECT_EQ(analysis.rfind("Standard Jaccard coefficients\r\n\r\nA            C            D  "
@@ -335,6 +372,23 @@ TEST(GroupManagerBatch, GroupsDefinedSelectedAnalysedAndRestored) {
       << analysis;
   EXPECT_NE(analysis.find("A            B            C            D            E  "),
             std::string::npos);
+}
+
+TEST(GroupManagerBatch, TheGroupsExampleRunsCleanly) {
+  ScratchDir dir;
+  for (const char* name : {"example.txt", "groups.velk"})
+    std::filesystem::copy_file(std::string(VELK_EXAMPLES) + "/" + name, name);
+  std::istringstream none;
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"--seed", "1", "groups.velk"}, none, out, err), 0) << err.str();
+  const std::string analysis = ReadFile("analysis.txt");
+  // The t-tests ran on the 40 loci of primer A: log2(40) bounds every index.
+  const size_t at = analysis.find("Shannon's index of group AllData/Pop2= ");
+  ASSERT_NE(at, std::string::npos) << analysis;
+  EXPECT_LT(std::stod(analysis.substr(at + 39, 11)), 5.33);
+  EXPECT_NE(analysis.find("AllData/Pop3 vs. AllData/Pop2:\r\nt("), std::string::npos);
+  EXPECT_NE(ReadFile("outtree.ph").find("P2_13"), std::string::npos);
+  EXPECT_EQ(ReadFile("outtree.ph").find("P1N01"), std::string::npos);
 }
 
 TEST(GroupManagerBatch, ScriptErrorsInGroupManagerFieldsStopWithExit2) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "core_test_util.h"
@@ -97,6 +99,38 @@ TEST(SelGrpOnly, ColumnsInMatrixOrder) {
   EXPECT_EQ(sub->labels, (LabelList{"b", "e"}));
   // Locus by locus: b then e.
   EXPECT_EQ(sub->matrix, (std::vector<uint8_t>{0, 9, 1, 0, 0, 1}));
+}
+
+TEST(SelGrpOnly, AgreesWithACellByCellCopyOnRandomGroups) {
+  const uint32_t seed = std::random_device{}();
+  std::mt19937 gen(seed);
+  for (int round = 0; round < 100; ++round) {
+    const uint16_t n = std::uniform_int_distribution<uint16_t>(1, 30)(gen);
+    const uint16_t L = std::uniform_int_distribution<uint16_t>(0, 12)(gen);
+    std::vector<uint8_t> source(static_cast<size_t>(n) * L);
+    for (auto& c : source) c = std::array<uint8_t, 3>{0, 1, 9}[gen() % 3];
+    LabelList names;
+    for (int i = 0; i < n; ++i) names.push_back("I" + std::to_string(i));
+    AStr20 members;
+    for (const auto& name : names)
+      if (gen() % 2) members.push_back(name);
+    std::shuffle(members.begin(), members.end(), gen);
+    const TDynFilterArray groups = {Entry("AllData", names), Entry("AllData/G", members)};
+    RecordingReporter r;
+    const std::optional<SubMatrix> sub = SelGrpOnly(source, groups, 1, names, n, L, r);
+    ASSERT_TRUE(sub) << "seed " << seed;
+    // The plain copy: every individual that is a member, in matrix order, cell by cell.
+    std::vector<size_t> picked;
+    for (size_t i = 0; i < n; ++i)
+      if (std::find(members.begin(), members.end(), names[i]) != members.end()) picked.push_back(i);
+    ASSERT_EQ(sub->count, picked.size()) << "seed " << seed;
+    for (size_t k = 0; k < picked.size(); ++k) {
+      ASSERT_EQ(sub->labels[k], names[picked[k]]) << "seed " << seed;
+      for (size_t l = 0; l < L; ++l)
+        ASSERT_EQ(sub->matrix[l * picked.size() + k], source[l * n + picked[k]])
+            << "seed " << seed << " round " << round;
+    }
+  }
 }
 
 TEST(SelGrpOnly, Failures) {

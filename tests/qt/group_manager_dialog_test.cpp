@@ -14,6 +14,8 @@
 
 #include "app/batch/scripted_ui.h"
 #include "app/group_manager.h"
+#include "app/group_selection.h"
+#include "app/qt/main_window.h"
 
 using namespace velk;
 
@@ -129,6 +131,25 @@ class GroupManagerDialogTest : public QObject {
     QCOMPARE(n_after_uncheck, QString("n= 1"));
     QCOMPARE(s.p.LocusSetList.size(), size_t(2));
     QVERIFY((s.p.LocusSetList[1].Members == AStr20{"L1"}));
+  }
+
+  void group_items_of_the_main_window_select_their_group() {
+    Setup s;
+    s.p.GroupList.push_back(dsfilterrec{"AllData/Pop1", {"I2", "I4"}, 1, 2});
+    MainWindow window(s.p);
+    RebuildGroupMenu(s.p, window.ui());
+    QAction* item = nullptr;
+    for (QAction* a : window.findChildren<QAction*>())
+      if (a->text() == "AllData/Pop1") item = a;
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QCOMPARE(int(s.p.data.CurrentGroup), 1);
+    QCOMPARE(s.p.data.IndivCount, uint16_t(2));
+    QAction* all = window.FindAction("&DataMatrix > Select Group &Only > AllData");
+    QVERIFY(all && all->isEnabled());
+    all->trigger();
+    QCOMPARE(s.p.data.IndivCount, uint16_t(4));
   }
 };
 

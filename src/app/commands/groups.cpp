@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/commands/ttests.h"
 #include "app/group_manager.h"
 #include "app/group_selection.h"
 #include "app/menu.h"
@@ -18,11 +19,12 @@ namespace {
 void SelectAllData(Program& p, Ui& ui) { geh(p, ui, 0); }
 
 // After "OK" the group list may have lost entries: the selected group keeps its selection under
-// its new index, or, when it was deleted, the whole data set comes back.
-void FollowSelectedGroup(Program& p, Ui& ui, const std::string& selected_name) {
+// its new index, or, when it was deleted (or made anew with other members), the whole data set
+// comes back.
+void FollowSelectedGroup(Program& p, Ui& ui, const dsfilterrec& selected) {
   if (p.data.CurrentGroup == 0) return;
   for (size_t k = 1; k < p.GroupList.size(); ++k) {
-    if (p.GroupList[k].Name == selected_name) {
+    if (p.GroupList[k].Name == selected.Name && p.GroupList[k].Members == selected.Members) {
       p.data.CurrentGroup = static_cast<int16_t>(k);
       return;
     }
@@ -42,14 +44,14 @@ void Groups1Click(Program& p, Ui& ui) {
   StatusMessage(p, ui, "Calling Group Manager");
   const uint16_t previous = p.CurrentLocusSet;
   const size_t current_group = static_cast<size_t>(p.data.CurrentGroup);
-  const std::string selected_name =
-      current_group < p.GroupList.size() ? p.GroupList[current_group].Name : std::string();
+  const dsfilterrec selected =
+      current_group < p.GroupList.size() ? p.GroupList[current_group] : dsfilterrec();
 
   GroupManager manager(p, ui);
   manager.Open();
   ui.ShowGroupManager(manager);
   if (manager.ManagerCancelled) return;
-  if (manager.ModalResult == 1) FollowSelectedGroup(p, ui, selected_name);
+  if (manager.ModalResult == 1) FollowSelectedGroup(p, ui, selected);
   if (p.CurrentLocusSet != previous) ApplyLocusSet(p, ui, previous, p.CurrentLocusSet);
   // The mark names what is applied now, also when applying was refused.
   p.MarkedLocusSet = p.CurrentLocusSet;
@@ -119,6 +121,7 @@ void RegisterGroupCommands(Registry& r) {
   r[d + "Select Group &Only > AllData"] = SelectAllData;
   r[d + "Group-based &Profiles > &Additive Band Profile"] = AdditiveBandProfile1Click;
   r[d + "Group-based &Profiles > &Fixed Band Profile"] = FixedBandProfile1Click;
+  r["&Replicate Analyses > Shannon &t-tests"] = tests1Click;
 }
 
 }  // namespace velk

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -119,6 +120,8 @@ void N1Click(Program& p, Ui& ui) {
         "Failure to remove monomorphic bands may result in meaningless Shannon values.\r\n"
         "Would you like to remove monomorphic bands from the data-set now?";
     if (AskMessage(ui, text, "Data Warning", Buttons::YesNo) == Answer::Yes) {
+      // A removal acts on the whole data set: a group's reserve keeps every locus.
+      EndSelection(p, ui);
       if (!RemoveUnits(p.data, Dimension::Loci, Monomorphic(), reporter)) return;
     }
   }

@@ -73,6 +73,7 @@ GroupManagerDialog::GroupManagerDialog(GroupManager& model, QWidget* parent)
   ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   CheckBox1 = Named(new QCheckBox("Show full data path", bevel1), "CheckBox1");
   auto* source = new QFormLayout;
+  source->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   source->addRow(Named(new QLabel("Source data set", bevel1), "Label1"), ComboBox1);
   source->addRow(QString(), CheckBox1);
 

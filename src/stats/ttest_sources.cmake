@@ -1,0 +1,2 @@
+# Shannon t-tests between groups.
+target_sources(velkcore PRIVATE stats/ttest.cpp)
