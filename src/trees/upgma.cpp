@@ -337,12 +337,16 @@ bool Clustering::Cluster() {
     pos_[a] = a - 1;
     order_.push_back(a);
     const long double* r = w_ + row_[a];
+    long double best = kInf;
+    uint32_t best_slot = 0;
     for (uint32_t b = 1; b < a; ++b) {
-      if (r[b - 1] < mind_[a]) {
-        mind_[a] = r[b - 1];
-        nn_[a] = b;
+      if (r[b - 1] < best) {
+        best = r[b - 1];
+        best_slot = b;
       }
     }
+    mind_[a] = best;
+    nn_[a] = best_slot;
     heap_.push_back(a);
     hpos_[a] = a - 1;
   }
