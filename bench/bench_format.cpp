@@ -1,8 +1,9 @@
 // Fixed-point text of matrix entries: the integer form beside the printf form it replaced, per
 // value and for a whole matrix block.
 //   Value/<form>          one entry of a Jaccard-like matrix, 10 decimals in 11 characters
-//   MatrixRows/<threads>  the rows of a 5000 triangle (12.5 million values) into a discarding
-//                         stream: the large-buffer writer on 1 and 2 threads
+//   MatrixRows/<threads>  the rows of a 5000 triangle of Jaccard-like values (12.5 million
+//                         entries) into a discarding stream: the large-buffer writer on 1 and 2
+//                         threads
 //   MatrixRows/Plain      the same rows one string per value through the printf form, as the
 //                         matrix block was written before
 #include <benchmark/benchmark.h>
@@ -58,11 +59,17 @@ class NullBuffer : public std::streambuf {
   int overflow(int c) override { return c; }
 };
 
+// Standard Jaccard values as 1000 loci with 40 % presences give them: shared bands over the
+// loci where either has one, some ten thousand distinct quotients among 12.5 million entries.
 const SimilarityMatrix& Triangle() {
   static const SimilarityMatrix m = [] {
     SimilarityMatrix t(5000);
-    std::vector<long double> v = Values(t.v.size());
-    t.v.swap(v);
+    std::mt19937_64 rng(5000);
+    std::binomial_distribution<int> shared(1000, 0.16 * 0.9), either(1000, 0.64 * 0.9);
+    for (long double& x : t.v) {
+      const int c11 = shared(rng);
+      x = static_cast<long double>(c11) / (c11 + either(rng) - 2 * c11 + c11);
+    }
     return t;
   }();
   return m;

@@ -3,6 +3,8 @@
 //   Fill/<form>/<isa>    the pair counts and coefficients into the triangle, data packed
 //   PackAndFill          what "Stan&dard Similarity" computes: pack + standard Jaccard
 //   MinMax               minimum and maximum Jaccard together (one pack, two fills)
+//   Slot                 5000 x 1000: the counts alone, the fill into a reused slot, and into a
+//                        fresh matrix
 //   Reference            the plain cell-by-cell fill; it walks every locus of every pair, so
 //                        it runs on 500 individuals, beside the fast fill at the same size
 //   Average              "&Average Similarity" draws, JC = 100, 500 individuals: the direct
@@ -106,6 +108,40 @@ void MinMax(benchmark::State& state) {
   }
 }
 BENCHMARK(MinMax)->Name("PackAndFill/MinPlusMax/best/2000x2000")->Unit(benchmark::kMillisecond);
+
+// "Stan&dard Similarity" at 5000 x 1000 (data packed): the pair counts alone (no matrix
+// written), the fill into the slot it filled before (what a repeated command costs: no memory
+// taken, nothing cleared), and the fill into a fresh zeroed matrix each time.
+void SlotCounts(benchmark::State& state) {
+  const DataSet& d = Data(5000, 1000);
+  const PackedBands packed(d);
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    ForEachPairCount(packed, PairQuantities::SharedDiff, BestKernelIsa(),
+                     [&](uint32_t, uint32_t, uint32_t x, uint32_t y) { sum += x ^ y; });
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(SlotCounts)->Name("Slot/5000x1000/counts-alone")->Unit(benchmark::kMillisecond);
+
+void SlotFill(benchmark::State& state) {
+  const DataSet& d = Data(5000, 1000);
+  const PackedBands packed(d);
+  QuietReporter quiet;
+  const bool fresh = state.range(0) != 0;
+  SimilarityMatrix m(5000);
+  for (auto _ : state) {
+    if (fresh) {
+      m = SimilarityMatrix();
+      m = SimilarityMatrix(5000);
+    }
+    ComputeStandardMatrix(packed, kJaccard, 6.0, m, quiet);
+    benchmark::DoNotOptimize(m.v.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(fresh ? "fresh matrix" : "into the slot");
+}
+BENCHMARK(SlotFill)->Name("Slot/5000x1000/fill")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The plain fill: nine counts per pair, cell by cell, then the formula.
 void Reference(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "stats/matrix_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,55 @@ namespace {
 
 constexpr int kWidth = 11;
 constexpr int kDecimals = 10;
+constexpr size_t kKept = 13;  // longest text kept: values from -9.99... to 99.99...
+
+// Texts of recently met values. A matrix of quotients of small counts holds far fewer distinct
+// values than entries, so most entries are found here instead of being formatted again; the key
+// is the value's whole bit pattern, so a hit is the very text the value formats to.
+class RecentTexts {
+ public:
+  // The entry of x when its text was met recently (length > 0), else nullptr.
+  struct Entry {
+    uint64_t m = 0;
+    uint16_t se = 0;
+    uint8_t length = 0;  // 0: empty
+    char text[kKept] = {};
+  };
+  const Entry* Find(long double x) const {
+    const Key k = KeyOf(x);
+    const Entry& e = entries_[Slot(k)];
+    return e.length != 0 && e.m == k.m && e.se == k.se ? &e : nullptr;
+  }
+  // Notes the text of x unless it is longer than usual.
+  void Note(long double x, const char* text, size_t length) {
+    if (length > kKept) return;
+    const Key k = KeyOf(x);
+    Entry& e = entries_[Slot(k)];
+    e.m = k.m;
+    e.se = k.se;
+    e.length = static_cast<uint8_t>(length);
+    std::memcpy(e.text, text, length);
+  }
+
+ private:
+  struct Key {
+    uint64_t m;
+    uint16_t se;
+  };
+  static constexpr unsigned kBits = 14;
+
+  static Key KeyOf(long double x) {
+    Key k;
+    std::memcpy(&k.m, &x, 8);
+    std::memcpy(&k.se, reinterpret_cast<const char*>(&x) + 8, 2);
+    return k;
+  }
+  static size_t Slot(const Key& k) {
+    return static_cast<size_t>(((k.m ^ (k.m >> 31) ^ k.se) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kBits));
+  }
+  std::vector<Entry> entries_ = std::vector<Entry>(size_t{1} << kBits);
+};
 
 }  // namespace
 
@@ -24,12 +74,20 @@ void AppendMatrixRows(std::string& out, const SimilarityMatrix& m, size_t first,
   size_t values = 0;
   for (size_t i = first; i < last; ++i) values += i;
   out.resize(used + values * 12 + (last - first) * 2 + kFixedRoom + 2);
+  RecentTexts recent;
   for (size_t i = first; i < last; ++i) {
     const long double* entry = m.v.data() + TriangleIndex(i, 1);
     for (size_t j = 0; j < i; ++j) {
       if (out.size() - used < kFixedRoom + 3) out.resize(out.size() * 2 + kFixedRoom + 3);
       char* cursor = out.data() + used;
+      if (const RecentTexts::Entry* known = recent.Find(entry[j])) {
+        std::memcpy(cursor, known->text, kKept);  // the room ahead holds the longest text
+        cursor[known->length] = ' ';
+        used += known->length + 1u;
+        continue;
+      }
       char* end = FormatFixed(cursor, entry[j], kWidth, kDecimals);
+      if (end != nullptr) recent.Note(entry[j], cursor, static_cast<size_t>(end - cursor));
       if (end == nullptr) {
         // Beyond 2^64: the printf form, whatever its length.
         const std::string text = RealToTextWDPrintf(entry[j], kWidth, kDecimals);

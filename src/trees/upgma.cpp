@@ -112,11 +112,10 @@ class Clustering {
   bool FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                      std::vector<uint32_t>& members);
   // Puts back the entry (new_slot, t) the pair pass overwrote, once t turns out to be a member.
+  // The pass wrote exactly the entries of the clusters before the first tie in matrix order.
   void RestoreEntry(uint32_t new_slot, uint32_t t) {
-    if (written_[t]) {
-      written_[t] = 0;
-      D(new_slot, t) = saved_[t];
-    }
+    const uint32_t q = pos_[t];
+    if (q < first_tie_) D(new_slot, t) = saved_[q];
   }
 
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
@@ -153,8 +152,9 @@ class Clustering {
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
-  std::vector<long double> saved_;  // slot -> entry (new slot, t) before the pair pass wrote it
-  std::vector<uint8_t> written_;    // slot -> that entry was written by the pair pass
+  std::vector<long double> saved_;  // position q in order_ -> entry (new slot, order_[q]) before
+                                    // the pair pass wrote it
+  size_t first_tie_ = 0;            // position of the first tie the pair pass met
   std::vector<uint32_t> found_;     // members found through the second of the pair
   long double pair_best_ = kInf;    // the new row's minimum and its first slot, from the pass
   uint32_t pair_best_slot_ = 0;
@@ -233,6 +233,7 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   const size_t m = order_.size();
   const uint32_t* ord = order_.data();
   bool pair_only = true;
+  first_tie_ = m;
   long double best = kInf;
   uint32_t best_slot = 0;
   for (size_t q = 0; q < m; ++q) {
@@ -248,20 +249,16 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
     const long double vy = t < y ? w_[ry + t - 1] : w_[row_[t] + y - 1];
     sum += vy;
     sum_[t] = sum;
-    if (vx == d_min && !in_set_[t]) {
+    if ((vx == d_min || vy == d_min) && !in_set_[t]) {
       in_set_[t] = 1;
-      members.push_back(t);
-      pair_only = false;
-    } else if (vy == d_min && !in_set_[t]) {
-      in_set_[t] = 1;
-      found_.push_back(t);
+      (vx == d_min ? members : found_).push_back(t);
+      if (pair_only) first_tie_ = q;
       pair_only = false;
     }
     if (pair_only) {
       const long double v = sum * 0.5L;  // exactly sum / 2, without a division
       long double& entry = t < new_slot ? w_[rn + t - 1] : w_[row_[t] + new_slot - 1];
-      saved_[t] = entry;
-      written_[t] = 1;
+      saved_[q] = entry;
       entry = v;
       if (v < best) {
         best = v;
@@ -271,7 +268,6 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   }
   members.insert(members.end(), found_.begin(), found_.end());
   if (pair_only) {
-    for (size_t q = 0; q < m; ++q) written_[ord[q]] = 0;
     pair_best_ = best;
     pair_best_slot_ = best_slot;
   }
@@ -323,7 +319,6 @@ bool Clustering::Cluster() {
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
   saved_.assign(n + 1, 0);
-  written_.assign(n + 1, 0);
   first_child_.assign(2 * static_cast<size_t>(n) + 1, 0);
   hpos_.assign(n + 1, 0);
   order_.clear();
@@ -337,12 +332,16 @@ bool Clustering::Cluster() {
     pos_[a] = a - 1;
     order_.push_back(a);
     const long double* r = w_ + row_[a];
+    long double best = kInf;
+    uint32_t best_slot = 0;
     for (uint32_t b = 1; b < a; ++b) {
-      if (r[b - 1] < mind_[a]) {
-        mind_[a] = r[b - 1];
-        nn_[a] = b;
+      if (r[b - 1] < best) {
+        best = r[b - 1];
+        best_slot = b;
       }
     }
+    mind_[a] = best;
+    nn_[a] = best_slot;
     heap_.push_back(a);
     hpos_[a] = a - 1;
   }
@@ -406,8 +405,6 @@ bool Clustering::Cluster() {
         }
       }
     }
-    if (!pair_only)
-      for (const uint32_t t : order_) written_[t] = 0;
     const size_t s = members.size();
 
     // Height: half the mean distance over all pairs of members.

@@ -44,22 +44,49 @@ SimilarityMatrix RandomMatrix(uint16_t n, std::mt19937_64& rng) {
   return m;
 }
 
+// Few distinct values, met again and again, with texts of every length around the field's: the
+// texts the writer remembers must be the texts of those very values.
+SimilarityMatrix RepeatingMatrix(uint16_t n, std::mt19937_64& rng) {
+  const long double values[] = {0.25L,
+                                1.0L / 3,
+                                -1.5L,
+                                10.5L,
+                                -10.5L,
+                                99.99999999995L,
+                                -0.0L,
+                                0.0L,
+                                1e-30L,
+                                -1e-30L,
+                                0.00000000005L,
+                                123.456L,
+                                2.0L / 3,
+                                1e20L,
+                                std::numeric_limits<long double>::quiet_NaN(),
+                                std::nextafter(0.25L, 1.0L)};
+  SimilarityMatrix m(n);
+  for (long double& x : m.v) x = values[rng() % std::size(values)];
+  return m;
+}
+
 TEST(MatrixText, SameBytesOnAnyThreadsAndBlocks) {
   const uint64_t seed = std::random_device{}();
   std::mt19937_64 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (uint16_t n : {0, 1, 2, 7, 60, 301}) {
-    const SimilarityMatrix m = RandomMatrix(n, rng);
-    const std::string plain = PlainRows(m);
-    for (unsigned threads : {1u, 2u, 3u})
-      for (size_t block : {size_t{1}, size_t{100}, size_t{5000}, size_t{4} << 20}) {
-        std::ostringstream out;
-        WriteMatrixRows(out, m, threads, block);
-        ASSERT_EQ(out.str(), plain) << "n " << n << " threads " << threads << " block " << block;
-      }
-    std::string appended = "head";
-    AppendMatrixRows(appended, m, 1, n + 1u);
-    EXPECT_EQ(appended, "head" + plain);
+    for (int kind = 0; kind < 2; ++kind) {
+      const SimilarityMatrix m = kind == 0 ? RandomMatrix(n, rng) : RepeatingMatrix(n, rng);
+      const std::string plain = PlainRows(m);
+      for (unsigned threads : {1u, 2u, 3u})
+        for (size_t block : {size_t{1}, size_t{100}, size_t{5000}, size_t{4} << 20}) {
+          std::ostringstream out;
+          WriteMatrixRows(out, m, threads, block);
+          ASSERT_EQ(out.str(), plain)
+              << "n " << n << " kind " << kind << " threads " << threads << " block " << block;
+        }
+      std::string appended = "head";
+      AppendMatrixRows(appended, m, 1, n + 1u);
+      EXPECT_EQ(appended, "head" + plain);
+    }
   }
 }
 
