@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "stats/pair_counts.h"
@@ -368,8 +369,14 @@ AmovaResult RunAmova(const AmovaDistances& d, const AmovaDesign& design,
   std::vector<Scratch> scratches(threads);
   {
     std::vector<std::jthread> helpers;
-    for (unsigned h = 1; h < threads; ++h)
-      helpers.emplace_back([&work, &scratches, h] { work(scratches[h], false); });
+    for (unsigned h = 1; h < threads; ++h) {
+      // Work is handed out in chunks, so a helper the system refuses only costs speed.
+      try {
+        helpers.emplace_back([&work, &scratches, h] { work(scratches[h], false); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
     work(scratches[0], true);
   }
   result.done = done.load();

@@ -217,5 +217,27 @@ TEST(AmovaCommand, ASelectedGroupIsAnalysedByItsSubGroups) {
   EXPECT_NE(text.find("Phi_PT = 0.616279070\r\n"), std::string::npos) << text;
 }
 
+// A selected group without sub-groups keeps the populations below AllData, narrowed to the
+// selected individuals.
+TEST(AmovaCommand, ASelectedFlatGroupKeepsThePopulationsOfAllData) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"1100", "1110", "1000", "0011", "0111"});
+  p.GroupList = {Group("AllData", p.data.IndivLabels),
+                 Group("AllData/Pop1", {"OTU1", "OTU2", "OTU3", "X1"}),
+                 Group("AllData/Pop2", {"OTU4", "OTU5", "X2"}),
+                 Group("AllData/Sampled", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"})};
+  p.data.CurrentGroup = 3;
+  ui.QueueFields({{"Edit1", "0"}});
+  RunMenu(p, ui, kAmova);
+  const std::string text = ReadFile("analysis.txt");
+  EXPECT_NE(text.find("Populations (groups one level below AllData): 2\r\n"
+                      "  AllData/Pop1: 3 individuals\r\n  AllData/Pop2: 2 individuals\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Phi_PT = 0.616279070\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace velk

@@ -35,11 +35,23 @@ std::string PadRight(const std::string& text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-// The group whose sub-groups are the populations: the selected group, else AllData.
-std::string AmovaBase(const Program& p) {
+// The groups the analysis reads and the group whose sub-groups are the populations.
+struct AmovaScope {
+  std::string base;
+  TDynFilterArray groups;
+};
+
+// A selected group with sub-groups is analysed alone (one region): its sub-groups are the
+// populations. A selected group without sub-groups keeps the populations below AllData, narrowed
+// to its individuals; the selected group itself is then no population.
+AmovaScope ScopeOf(const Program& p) {
   const int g = p.data.CurrentGroup;
-  if (g > 0 && static_cast<size_t>(g) < p.GroupList.size()) return p.GroupList[g].Name;
-  return "AllData";
+  if (g <= 0 || static_cast<size_t>(g) >= p.GroupList.size()) return {"AllData", p.GroupList};
+  const std::string& name = p.GroupList[g].Name;
+  if (!AmovaPopulationGroups(p.GroupList, name).empty()) return {name, p.GroupList};
+  AmovaScope scope{"AllData", p.GroupList};
+  scope.groups.erase(scope.groups.begin() + g);
+  return scope;
 }
 
 std::string DistanceProblemText(const AmovaDistanceProblem& problem, const LabelList& labels) {
@@ -125,17 +137,18 @@ void WriteBlock(OutputFile& out, const Program& p, const AmovaHierarchy& h,
 // "A&MOVA...".
 void AMOVA1Click(Program& p, Ui& ui) {
   Settings& s = p.settings;
-  const std::string base = AmovaBase(p);
+  const AmovaScope scope = ScopeOf(p);
+  const std::string& base = scope.base;
   // Refuse before asking anything when even the populations are not usable.
   const AmovaHierarchy one_level =
-      BuildAmovaHierarchy(p.GroupList, base, p.data.IndivLabels, false);
+      BuildAmovaHierarchy(scope.groups, base, p.data.IndivLabels, false);
   if (!one_level.error.empty()) {
     ErrorMessage(ui, one_level.error);
     return;
   }
   TAmovaDlg form;
   form.base = base;
-  form.two_levels_offered = !AmovaSubGroups(p.GroupList, base).empty();
+  form.two_levels_offered = !AmovaSubGroups(scope.groups, base).empty();
   form.RadioGroup1 = s.AmovaLevels == 2 && form.two_levels_offered ? 1 : 0;
   form.RadioGroup2 = s.AmovaMissingData == 1 ? 1 : 0;
   form.Edit1 = IntToText(s.AmovaPermutations);
@@ -161,7 +174,7 @@ void AMOVA1Click(Program& p, Ui& ui) {
   s.AmovaPermutations = *permutations;
 
   const AmovaHierarchy h =
-      two_levels ? BuildAmovaHierarchy(p.GroupList, base, p.data.IndivLabels, true) : one_level;
+      two_levels ? BuildAmovaHierarchy(scope.groups, base, p.data.IndivLabels, true) : one_level;
   if (!h.error.empty()) {
     ErrorMessage(ui, h.error);
     return;
