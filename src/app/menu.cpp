@@ -98,6 +98,14 @@ std::vector<MenuEntry> BuildTable() {
       Item({O, "Similarity &Coefficient Selection"}),
       Item({H, "&About"}),
       Item({H, "&Help"}),
+      Separator(F),
+      Item({F, "&View Analysis File"}),
+      Separator(D),
+      Item({D, "&View Data Matrix"}),
+      Separator(A),
+      Item({A, "&Principal Coordinates (PCoA)"}, B),
+      Separator(T),
+      Item({T, "View &Tree File..."}),
   };
   for (auto& e : t) {
     if (e.path.back() == "&Turn log on") e.alt_caption = "Turn log off";
@@ -114,6 +122,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterShannonCommands(reg);
   RegisterHelpCommands(reg);
   RegisterGroupCommands(reg);
+  RegisterViewCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

@@ -16,4 +16,6 @@ target_sources(velkcore PRIVATE
   app/commands/shannon.cpp
   app/group_selection.cpp
   app/commands/groups.cpp
+  app/views.cpp
+  app/commands/views.cpp
 )

@@ -26,3 +26,5 @@ endif()
 include(stats/statistics_sources.cmake)
 # Shannon's index and resampling.
 include(stats/shannon_sources.cmake)
+# Principal coordinates.
+include(stats/pcoa_sources.cmake)

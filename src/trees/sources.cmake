@@ -5,3 +5,5 @@ target_sources(velkcore PRIVATE
   trees/newick.cpp
   trees/nj.cpp
 )
+# Tree lines read for drawing, and their layout.
+target_sources(velkcore PRIVATE trees/tree_shape.cpp)

@@ -1,0 +1,169 @@
+#include "stats/pcoa.h"
+
+#include <Spectra/MatOp/DenseSymMatProd.h>
+#include <Spectra/SymEigsSolver.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+
+#include "util/format.h"
+
+namespace velk {
+
+namespace {
+
+using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+// Below this size the full solver is faster than setting up Lanczos, and always exact.
+constexpr uint16_t kFullSolverLimit = 200;
+
+struct Eigenpairs {
+  Eigen::VectorXd values;   // largest first
+  Eigen::MatrixXd vectors;  // one column per value
+};
+
+Eigenpairs FullSolve(const Eigen::Map<const RowMatrix>& b, int k, double& smallest) {
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(b);
+  const Eigen::VectorXd& all = solver.eigenvalues();  // increasing
+  const int n = static_cast<int>(all.size());
+  Eigenpairs e;
+  e.values.resize(k);
+  e.vectors.resize(n, k);
+  for (int a = 0; a < k; ++a) {
+    e.values[a] = all[n - 1 - a];
+    e.vectors.col(a) = solver.eigenvectors().col(n - 1 - a);
+  }
+  smallest = all[0];
+  return e;
+}
+
+std::optional<Eigenpairs> LanczosSolve(const Eigen::Map<const RowMatrix>& b, int k,
+                                       double& smallest) {
+  // Spectra's product reads the lower triangle of a column-major matrix: the transposed view of
+  // our row-major matrix is the same symmetric matrix.
+  const Eigen::Map<const Eigen::MatrixXd> m(b.data(), b.rows(), b.cols());
+  Spectra::DenseSymMatProd<double> op(m);
+  const int n = static_cast<int>(b.rows());
+  const int ncv = std::min(n, std::max(2 * k + 1, 24));
+  Spectra::SymEigsSolver<Spectra::DenseSymMatProd<double>> solver(op, k, ncv);
+  solver.init();
+  solver.compute(Spectra::SortRule::LargestAlge, 1000, 1e-12);
+  if (solver.info() != Spectra::CompInfo::Successful) return std::nullopt;
+  Spectra::SymEigsSolver<Spectra::DenseSymMatProd<double>> low(op, 1, std::min(n, 24));
+  low.init();
+  low.compute(Spectra::SortRule::SmallestAlge, 1000, 1e-10);
+  if (low.info() != Spectra::CompInfo::Successful) return std::nullopt;
+  smallest = low.eigenvalues()[0];
+  return Eigenpairs{solver.eigenvalues(), solver.eigenvectors()};
+}
+
+// Rounding noise below the printed precision is written as zero, never as "-0.000000000".
+double Printed(double x) { return std::abs(x) < 5e-10 ? 0.0 : x; }
+
+}  // namespace
+
+SimilarityMatrix PcoaDistances(const SimilarityMatrix& s, bool entries_are_distances) {
+  SimilarityMatrix d = s;
+  if (!entries_are_distances)
+    for (long double& x : d.v) x = 1.0L - x;
+  return d;
+}
+
+std::vector<double> CentredMatrix(const SimilarityMatrix& distances) {
+  const size_t n = distances.n;
+  std::vector<double> b(n * n);
+  std::vector<double> row_mean(n, 0.0);
+  double grand = 0;
+  for (size_t i = 1; i <= n; ++i) {
+    const long double* entry = distances.v.data() + TriangleIndex(i, 1);
+    for (size_t j = 1; j <= i; ++j) {
+      // The diagonal of a distance matrix is zero whatever the triangle holds there.
+      const double d = i == j ? 0.0 : static_cast<double>(entry[j - 1]);
+      const double a = -0.5 * d * d;
+      b[(i - 1) * n + (j - 1)] = a;
+      b[(j - 1) * n + (i - 1)] = a;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    double sum = 0;
+    for (size_t j = 0; j < n; ++j) sum += b[i * n + j];
+    row_mean[i] = sum / n;
+    grand += sum;
+  }
+  grand /= static_cast<double>(n) * n;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) b[i * n + j] += grand - row_mean[i] - row_mean[j];
+  return b;
+}
+
+std::optional<PcoaResult> PrincipalCoordinates(const SimilarityMatrix& distances, uint16_t wanted,
+                                               PcoaError& error) {
+  error = PcoaError::None;
+  const uint16_t n = distances.n;
+  if (n < 3) {
+    error = PcoaError::TooFew;
+    return std::nullopt;
+  }
+  for (long double x : distances.v) {
+    if (!std::isfinite(x)) {
+      error = PcoaError::Undefined;
+      return std::nullopt;
+    }
+  }
+  const int k = std::min<int>(wanted, n - 1);
+  const std::vector<double> centred = CentredMatrix(distances);
+  const Eigen::Map<const RowMatrix> b(centred.data(), n, n);
+
+  PcoaResult r;
+  r.n = n;
+  r.trace = b.trace();
+  std::optional<Eigenpairs> e;
+  if (n > kFullSolverLimit) e = LanczosSolve(b, k, r.smallest);
+  if (!e) e = FullSolve(b, k, r.smallest);
+
+  r.eigenvalues.assign(e->values.data(), e->values.data() + k);
+  int positive = 0;
+  while (positive < k && r.eigenvalues[positive] > 1e-12 * std::max(1.0, std::abs(r.trace)))
+    ++positive;
+  r.axes = static_cast<uint16_t>(positive);
+  r.coordinates.assign(static_cast<size_t>(n) * positive, 0.0);
+  for (int a = 0; a < positive; ++a) {
+    const double scale = std::sqrt(r.eigenvalues[a]);
+    Eigen::VectorXd v = e->vectors.col(a);
+    Eigen::Index largest = 0;
+    v.cwiseAbs().maxCoeff(&largest);
+    if (v[largest] < 0) v = -v;
+    for (int i = 0; i < n; ++i) r.coordinates[static_cast<size_t>(i) * positive + a] = v[i] * scale;
+  }
+  return r;
+}
+
+void WritePcoa(std::ostream& out, const PcoaResult& r, const LabelList& labels,
+               const std::string& title) {
+  out << title << "\r\n\r\n";
+  out << "Axis   Eigenvalue   Explained\r\n";
+  for (size_t a = 0; a < r.eigenvalues.size(); ++a) {
+    out << PadLeft(IntToText(static_cast<uint32_t>(a + 1)), 4) << ' '
+        << RealToTextWD(Printed(r.eigenvalues[a]), 13, 9) << "  "
+        << RealToTextWD(r.trace != 0 ? 100 * Printed(r.eigenvalues[a]) / r.trace : 0.0, 5, 2)
+        << " %\r\n";
+  }
+  out << "Sum of all eigenvalues= " << RealToText(Printed(r.trace)) << "\r\n";
+  out << "Smallest eigenvalue= " << RealToText(Printed(r.smallest)) << "\r\n";
+  if (r.axes < r.eigenvalues.size())
+    out << "Axes without a positive eigenvalue have no coordinates.\r\n";
+  out << "\r\n";
+  std::string line = "OTU                 ";
+  for (uint16_t a = 0; a < r.axes; ++a) line += ' ' + PadLeft("Axis " + IntToText(a + 1u), 13);
+  out << line << "\r\n";
+  for (size_t i = 0; i < r.n; ++i) {
+    line = i < labels.size() ? std::string(labels[i]) : std::string();
+    line.resize(20, ' ');
+    for (uint16_t a = 0; a < r.axes; ++a) line += ' ' + RealToTextWD(Printed(r.At(i, a)), 13, 9);
+    out << line << "\r\n";
+  }
+  out << "\r\n";
+}
+
+}  // namespace velk
