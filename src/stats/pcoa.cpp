@@ -6,6 +6,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "util/format.h"
 
@@ -53,13 +54,15 @@ std::optional<Eigenpairs> LanczosSolve(const Eigen::Map<const RowMatrix>& b, int
   Spectra::SymEigsSolver<Spectra::DenseSymMatProd<double>> low(op, 1, std::min(n, 24));
   low.init();
   low.compute(Spectra::SortRule::SmallestAlge, 1000, 1e-10);
-  if (low.info() != Spectra::CompInfo::Successful) return std::nullopt;
-  smallest = low.eigenvalues()[0];
+  // The smallest eigenvalue only tells whether the distances are Euclidean: when it does not
+  // settle, say so ("Nan") rather than pay for a full decomposition.
+  smallest = low.info() == Spectra::CompInfo::Successful ? low.eigenvalues()[0]
+                                                         : std::numeric_limits<double>::quiet_NaN();
   return Eigenpairs{solver.eigenvalues(), solver.eigenvectors()};
 }
 
 // Rounding noise below the printed precision is written as zero, never as "-0.000000000".
-double Printed(double x) { return std::abs(x) < 5e-10 ? 0.0 : x; }
+double Printed(double x) { return std::abs(x) < 5e-10 ? 0.0 : x; }  // NaN stays NaN
 
 }  // namespace
 

@@ -331,8 +331,10 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     separators += e.separator;
     hidden += e.hidden;
   }
-  EXPECT_EQ(items, 60);
-  EXPECT_EQ(separators, 5);
+  // The specified 60 items and 5 separators, then the four windows on data and results, each
+  // after its own separator.
+  EXPECT_EQ(items, 60 + 4);
+  EXPECT_EQ(separators, 5 + 4);
   EXPECT_EQ(hidden, 1);
 
   const struct {

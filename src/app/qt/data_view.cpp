@@ -90,8 +90,6 @@ DataView::DataView(const Program& program, QWidget* parent)
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(row_height);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setDefaultSectionSize(
-      std::max(row_height + 8, table_->fontMetrics().horizontalAdvance("00000") + 8));
   table_->setWordWrap(false);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(summary_);
@@ -102,6 +100,13 @@ DataView::DataView(const Program& program, QWidget* parent)
 
 void DataView::Refresh() {
   model_->Refresh();
+  // Columns as wide as the longest locus label (one pass over at most 65535 short texts), so
+  // "Locus10" is not cut; capped so one long name does not spread the table.
+  const QFontMetrics metrics = table_->horizontalHeader()->fontMetrics();
+  int width = metrics.horizontalAdvance("00000");
+  for (const std::string& label : program_.data.LocusLabels)
+    width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(label)));
+  table_->horizontalHeader()->setDefaultSectionSize(std::min(width, 160) + 12);
   summary_->setText(QString::fromStdString(DataSummary(program_)));
 }
 
