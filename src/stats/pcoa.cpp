@@ -24,8 +24,9 @@ struct Eigenpairs {
   Eigen::MatrixXd vectors;  // one column per value
 };
 
+// Reads the lower triangle of b only.
 Eigenpairs FullSolve(const Eigen::Map<const RowMatrix>& b, int k, double& smallest) {
-  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(b);
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver{Eigen::MatrixXd(b)};
   const Eigen::VectorXd& all = solver.eigenvalues();  // increasing
   const int n = static_cast<int>(all.size());
   Eigenpairs e;
@@ -41,24 +42,54 @@ Eigenpairs FullSolve(const Eigen::Map<const RowMatrix>& b, int k, double& smalle
 
 std::optional<Eigenpairs> LanczosSolve(const Eigen::Map<const RowMatrix>& b, int k,
                                        double& smallest) {
-  // Spectra's product reads the lower triangle of a column-major matrix: the transposed view of
-  // our row-major matrix is the same symmetric matrix.
-  const Eigen::Map<const Eigen::MatrixXd> m(b.data(), b.rows(), b.cols());
-  Spectra::DenseSymMatProd<double> op(m);
+  using Product = Spectra::DenseSymMatProd<double, Eigen::Lower, Eigen::RowMajor>;
+  Product op(b);
   const int n = static_cast<int>(b.rows());
-  const int ncv = std::min(n, std::max(2 * k + 1, 24));
-  Spectra::SymEigsSolver<Spectra::DenseSymMatProd<double>> solver(op, k, ncv);
+  // A few more pairs than wanted, in a wide subspace: band data give a flat spectrum, where the
+  // last wanted axis sits close to the next one and alone would converge slowly.
+  const int nev = std::min(n - 1, k + 6);
+  const int ncv = std::min(n, std::max(2 * nev + 1, 64));
+  Spectra::SymEigsSolver<Product> solver(op, nev, ncv);
   solver.init();
-  solver.compute(Spectra::SortRule::LargestAlge, 1000, 1e-12);
+  solver.compute(Spectra::SortRule::LargestAlge, 1000, 1e-10);
   if (solver.info() != Spectra::CompInfo::Successful) return std::nullopt;
-  Spectra::SymEigsSolver<Spectra::DenseSymMatProd<double>> low(op, 1, std::min(n, 24));
-  low.init();
-  low.compute(Spectra::SortRule::SmallestAlge, 1000, 1e-10);
-  // The smallest eigenvalue only tells whether the distances are Euclidean: when it does not
-  // settle, say so ("Nan") rather than pay for a full decomposition.
-  smallest = low.info() == Spectra::CompInfo::Successful ? low.eigenvalues()[0]
-                                                         : std::numeric_limits<double>::quiet_NaN();
-  return Eigenpairs{solver.eigenvalues(), solver.eigenvectors()};
+  // The other end of the spectrum converges slowly (many small eigenvalues close together) and
+  // would cost more than the leading axes: it is left unknown (NaN) on this path.
+  smallest = std::numeric_limits<double>::quiet_NaN();
+  return Eigenpairs{solver.eigenvalues().head(k), solver.eigenvectors().leftCols(k)};
+}
+
+// The lower triangle of B = -1/2 J D^2 J, row-major (row i holds columns 0 .. i; the rest stays
+// zero). Both solvers read only this triangle, and filling it row by row from the packed
+// distances writes memory in order, which at n = 5000 is the difference between 50 ms and a
+// second of cache misses.
+std::vector<double> CentredLower(const SimilarityMatrix& distances) {
+  const size_t n = distances.n;
+  std::vector<double> b(n * n, 0.0);
+  std::vector<double> row_sum(n, 0.0);
+  for (size_t i = 1; i <= n; ++i) {
+    const long double* entry = distances.v.data() + TriangleIndex(i, 1);
+    double* row = b.data() + (i - 1) * n;
+    // The diagonal of a distance matrix is zero whatever the triangle holds there.
+    for (size_t j = 1; j < i; ++j) {
+      const double d = static_cast<double>(entry[j - 1]);
+      const double a = -0.5 * d * d;
+      row[j - 1] = a;
+      row_sum[i - 1] += a;
+      row_sum[j - 1] += a;
+    }
+  }
+  double grand = 0;
+  for (double& sum : row_sum) {
+    grand += sum;
+    sum /= static_cast<double>(n);
+  }
+  grand /= static_cast<double>(n) * n;
+  for (size_t i = 0; i < n; ++i) {
+    double* row = b.data() + i * n;
+    for (size_t j = 0; j <= i; ++j) row[j] += grand - row_sum[i] - row_sum[j];
+  }
+  return b;
 }
 
 // Rounding noise below the printed precision is written as zero, never as "-0.000000000".
@@ -74,29 +105,10 @@ SimilarityMatrix PcoaDistances(const SimilarityMatrix& s, bool entries_are_dista
 }
 
 std::vector<double> CentredMatrix(const SimilarityMatrix& distances) {
+  std::vector<double> b = CentredLower(distances);
   const size_t n = distances.n;
-  std::vector<double> b(n * n);
-  std::vector<double> row_mean(n, 0.0);
-  double grand = 0;
-  for (size_t i = 1; i <= n; ++i) {
-    const long double* entry = distances.v.data() + TriangleIndex(i, 1);
-    for (size_t j = 1; j <= i; ++j) {
-      // The diagonal of a distance matrix is zero whatever the triangle holds there.
-      const double d = i == j ? 0.0 : static_cast<double>(entry[j - 1]);
-      const double a = -0.5 * d * d;
-      b[(i - 1) * n + (j - 1)] = a;
-      b[(j - 1) * n + (i - 1)] = a;
-    }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    double sum = 0;
-    for (size_t j = 0; j < n; ++j) sum += b[i * n + j];
-    row_mean[i] = sum / n;
-    grand += sum;
-  }
-  grand /= static_cast<double>(n) * n;
   for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < n; ++j) b[i * n + j] += grand - row_mean[i] - row_mean[j];
+    for (size_t j = 0; j < i; ++j) b[j * n + i] = b[i * n + j];
   return b;
 }
 
@@ -115,7 +127,7 @@ std::optional<PcoaResult> PrincipalCoordinates(const SimilarityMatrix& distances
     }
   }
   const int k = std::min<int>(wanted, n - 1);
-  const std::vector<double> centred = CentredMatrix(distances);
+  const std::vector<double> centred = CentredLower(distances);
   const Eigen::Map<const RowMatrix> b(centred.data(), n, n);
 
   PcoaResult r;
@@ -153,7 +165,8 @@ void WritePcoa(std::ostream& out, const PcoaResult& r, const LabelList& labels,
         << " %\r\n";
   }
   out << "Sum of all eigenvalues= " << RealToText(Printed(r.trace)) << "\r\n";
-  out << "Smallest eigenvalue= " << RealToText(Printed(r.smallest)) << "\r\n";
+  if (!std::isnan(r.smallest))
+    out << "Smallest eigenvalue= " << RealToText(Printed(r.smallest)) << "\r\n";
   if (r.axes < r.eigenvalues.size())
     out << "Axes without a positive eigenvalue have no coordinates.\r\n";
   out << "\r\n";

@@ -67,8 +67,12 @@ TEST(Pcoa, AgreesWithAFullEigendecompositionOnBothSolverPaths) {
     EXPECT_EQ(r->axes, 10);
     ExpectSameAxes(*r, ref, 1e-7);
     EXPECT_NEAR(r->trace, ref.values.sum(), 1e-8 * std::abs(r->trace));
-    EXPECT_NEAR(r->smallest, ref.values[n - 1], 1e-7 * std::abs(ref.values[0]));
-    EXPECT_LT(r->smallest, 0) << "noisy distances are not Euclidean";
+    if (n <= 200) {
+      EXPECT_NEAR(r->smallest, ref.values[n - 1], 1e-7 * std::abs(ref.values[0]));
+      EXPECT_LT(r->smallest, 0) << "noisy distances are not Euclidean";
+    } else {
+      EXPECT_TRUE(std::isnan(r->smallest)) << "the Lanczos path leaves it unknown";
+    }
   }
 }
 

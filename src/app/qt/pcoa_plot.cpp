@@ -64,9 +64,11 @@ PcoaPlot::PcoaPlot(const ViewRequest& request, const TDynFilterArray& groups, QW
   QString note = "Eigenvalues:";
   for (size_t a = 0; a < result_->eigenvalues.size(); ++a)
     note += QString(" %1").arg(result_->eigenvalues[a], 0, 'g', 5);
-  note += QString(".  Smallest: %1").arg(result_->smallest, 0, 'g', 5);
-  if (result_->smallest < -1e-9 * std::abs(result_->trace))
-    note += " (negative: the distances are not Euclidean)";
+  if (!std::isnan(result_->smallest)) {
+    note += QString(".  Smallest: %1").arg(result_->smallest, 0, 'g', 5);
+    if (result_->smallest < -1e-9 * std::abs(result_->trace))
+      note += " (negative: the distances are not Euclidean)";
+  }
   note += ".";
   if (!colours_.groups.empty()) {
     note += "<br>Groups:";
