@@ -25,7 +25,7 @@ std::string RandomTree(int leaves) {
     const size_t b = gen() % parts.size();
     parts[b] = "(" + x + ", " + parts[b] + ")<" + std::to_string(50 + gen() % 51) + ">:0.02";
   }
-  return parts[0] + "T;";
+  return parts[0].substr(0, parts[0].rfind('<')) + "T;";
 }
 
 void Paint(QGraphicsScene& scene) {
@@ -41,6 +41,10 @@ void BM_DrawTree(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
     const auto shape = velk::ParseTreeShape(text, error);
+    if (!shape) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
     QGraphicsScene scene;
     velk::DrawTree(scene, *shape, {}, QFont());
     Paint(scene);
@@ -53,6 +57,10 @@ void BM_DrawTreeItemPerLineReference(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
     const auto shape = velk::ParseTreeShape(text, error);
+    if (!shape) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
     const velk::ShapeLayout l = velk::LayOutShape(*shape);
     QGraphicsScene scene;
     const double scale = 600 / l.depth, pitch = 16;
