@@ -98,9 +98,18 @@ std::vector<MenuEntry> BuildTable() {
       Item({O, "Replicate &Analysis Settings"}),
       Item({O, "MR Consensus And &R-Support Settings"}),
       Item({O, "Similarity &Coefficient Selection"}),
+      Separator(O),
       Item({O, "Tree Line &Ending..."}),
       Item({H, "&About"}),
       Item({H, "&Help"}),
+      Separator(F),
+      Item({F, "&View Analysis File"}),
+      Separator(D),
+      Item({D, "&View Data Matrix"}),
+      Separator(A),
+      Item({A, "&Principal Coordinates (PCoA)"}, B),
+      Separator(T),
+      Item({T, "View &Tree File..."}),
   };
   for (auto& e : t) {
     if (e.path.back() == "&Turn log on") e.alt_caption = "Turn log off";
@@ -123,6 +132,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterConsensusCommands(reg);
   RegisterReplicateCommands(reg);
   RegisterRSupportCommands(reg);
+  RegisterViewCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

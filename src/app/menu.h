@@ -51,6 +51,7 @@ bool RunCommand(Program& p, Ui& ui, const MenuEntry& entry);
 // Handler registration, one function per command module.
 using Registry = std::map<std::string, Handler>;  // key: MenuEntry::Key()
 void RegisterFileCommands(Registry& r);
+void RegisterViewCommands(Registry& r);
 void RegisterDataFileCommands(Registry& r);
 void RegisterDataMatrixCommands(Registry& r);
 void RegisterStatisticsCommands(Registry& r);

@@ -24,4 +24,6 @@ target_sources(velkcore PRIVATE
   app/commands/replicates.cpp
   app/commands/rsupport.cpp
   app/commands/ttests.cpp
+  app/views.cpp
+  app/commands/views.cpp
 )

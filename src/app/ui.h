@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/views.h"
 #include "util/reporter.h"
 
 namespace velk {
@@ -48,6 +49,9 @@ class Ui {
   virtual bool Progress(uint64_t done, uint64_t total) = 0;
   // Opens a document with the desktop's viewer; returns an error text, empty on success.
   virtual std::string OpenDocument(const std::string& path) = 0;
+  // Opens (or raises) a window that shows data or results. Without windows there is nothing to
+  // show: the batch runner keeps the default.
+  virtual void ShowView(const ViewRequest& request) { (void)request; }
 };
 
 }  // namespace velk

@@ -31,3 +31,5 @@ include(stats/shannon_sources.cmake)
 include(stats/amova_sources.cmake)
 # Shannon t-tests between groups.
 include(stats/ttest_sources.cmake)
+# Principal coordinates.
+include(stats/pcoa_sources.cmake)

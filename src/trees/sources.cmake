@@ -11,3 +11,5 @@ target_sources(velkcore PRIVATE
 # Replicate series run on several threads.
 find_package(Threads REQUIRED)
 target_link_libraries(velkcore PUBLIC Threads::Threads)
+# Tree lines read for drawing, and their layout.
+target_sources(velkcore PRIVATE trees/tree_shape.cpp)

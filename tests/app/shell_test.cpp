@@ -335,8 +335,10 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     separators += e.separator;
     hidden += e.hidden;
   }
-  EXPECT_EQ(items, 62);  // 60, "Tree Line &Ending..." and "A&MOVA..."
-  EXPECT_EQ(separators, 6);
+  // The first 60 items and 5 separators, then the tree-line setting, AMOVA and the four windows
+  // on data and results, each after a separator of its own.
+  EXPECT_EQ(items, 60 + 1 + 1 + 4);
+  EXPECT_EQ(separators, 5 + 1 + 1 + 4);
   EXPECT_EQ(hidden, 1);
 
   const struct {

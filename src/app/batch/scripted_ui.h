@@ -44,6 +44,7 @@ class ScriptedUi : public Ui {
   void GroupMenuChanged(const std::vector<std::string>& items) override;
   bool Progress(uint64_t done, uint64_t total) override;
   std::string OpenDocument(const std::string& path) override;
+  void ShowView(const ViewRequest& request) override { views_.push_back(request); }
 
   // What was shown.
   const std::vector<ShownMessage>& messages() const { return messages_; }
@@ -52,6 +53,7 @@ class ScriptedUi : public Ui {
   const std::vector<std::string>& forms_shown() const { return forms_shown_; }
   const std::vector<std::string>& menu_captions() const { return menu_captions_; }
   const std::vector<std::string>& group_menu() const { return group_menu_; }
+  const std::vector<ViewRequest>& views() const { return views_; }
   uint64_t progress_calls() const { return progress_calls_; }
   bool error_shown() const { return error_shown_; }
   // Errors in queued form fields (unknown control, value of the wrong form); empty when none.
@@ -83,6 +85,7 @@ class ScriptedUi : public Ui {
   bool error_shown_ = false;
   bool interrupt_taken_ = false;
   std::string field_error_;
+  std::vector<ViewRequest> views_;
 };
 
 const char* AnswerName(Answer a);

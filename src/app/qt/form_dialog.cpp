@@ -32,7 +32,7 @@ class Builder : public FormVisitor {
   void Label(const std::string& name, const std::string& text) override {
     auto* l = new QLabel(Q(text), owner_);
     l->setObjectName(Q(name));
-    layout_->addWidget(l);
+    Add(l);
   }
   void Edit(const std::string& name, const std::string& caption, std::string& value,
             EditKind kind, int max_length) override {
@@ -46,8 +46,18 @@ class Builder : public FormVisitor {
     // A limit never cuts the value the dialog is filled with ("100" in a two-digit field stays
     // 100 until the person edits it).
     if (max_length > 0) e->setMaxLength(std::max(max_length, static_cast<int>(value.size())));
-    if (kind == EditKind::Digits)
+    if (kind == EditKind::Digits) {
       e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+      e->setAlignment(Qt::AlignRight);
+    }
+    // A one-character field as narrow as a character; a digit field as wide as its digits.
+    const QFontMetrics metrics = e->fontMetrics();
+    const int frame = 2 * metrics.horizontalAdvance(' ') + 12;
+    if (kind == EditKind::Char) e->setFixedWidth(metrics.horizontalAdvance('W') + frame);
+    if (kind == EditKind::Digits && max_length > 0) {
+      const int digits = std::max(max_length, static_cast<int>(value.size()));
+      e->setFixedWidth(metrics.horizontalAdvance(QString(std::min(digits, 12), '0')) + frame);
+    }
     Row(caption, e);
     store_.push_back([e, &value] { value = e->text().toStdString(); });
   }
@@ -57,7 +67,7 @@ class Builder : public FormVisitor {
     c->setObjectName(Q(name));
     c->setChecked(value);
     c->setVisible(visible);
-    layout_->addWidget(c);
+    Add(c);
     if (!visible) c->hide();
     store_.push_back([c, &value] { value = c->isChecked(); });
   }
@@ -74,7 +84,7 @@ class Builder : public FormVisitor {
       group->addButton(b, static_cast<int>(k));
       inner->addWidget(b);
     }
-    layout_->addWidget(box);
+    Add(box);
     store_.push_back([group, &index] { index = group->checkedId(); });
   }
   void Combo(const std::string& name, const std::string& caption,
@@ -88,7 +98,7 @@ class Builder : public FormVisitor {
   }
   void CheckList(const std::string& name, const std::string& caption,
                  const std::vector<std::string>& items, std::vector<bool>& ticks) override {
-    if (!caption.empty()) layout_->addWidget(new QLabel(Q(caption), owner_));
+    if (!caption.empty()) Add(new QLabel(Q(caption), owner_));
     auto* list = new QListWidget(owner_);
     list->setObjectName(Q(name));
     for (size_t k = 0; k < items.size(); ++k) {
@@ -96,7 +106,7 @@ class Builder : public FormVisitor {
       it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
       it->setCheckState(k < ticks.size() && ticks[k] ? Qt::Checked : Qt::Unchecked);
     }
-    layout_->addWidget(list);
+    Add(list);
     store_.push_back([list, &ticks] {
       ticks.assign(list->count(), false);
       for (int k = 0; k < list->count(); ++k)
@@ -105,11 +115,22 @@ class Builder : public FormVisitor {
   }
 
  private:
+  // Consecutive captioned fields share one form layout, so their labels line up.
   void Row(const std::string& caption, QWidget* w) {
-    auto* form = new QFormLayout;
-    form->addRow(Q(caption), w);
-    layout_->addLayout(form);
+    if (!form_) {
+      form_ = new QFormLayout;
+      form_->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+      layout_->addLayout(form_);
+    }
+    auto* label = new QLabel(Q(caption), owner_);
+    label->setBuddy(w);
+    form_->addRow(label, w);
   }
+  void Add(QWidget* w) {
+    form_ = nullptr;
+    layout_->addWidget(w);
+  }
+  QFormLayout* form_ = nullptr;
   QWidget* owner_;
   QVBoxLayout* layout_;
   std::vector<std::function<void()>>& store_;

@@ -6,6 +6,10 @@
 
 #include "app/group_selection.h"
 #include "app/menu.h"
+#include "app/qt/analysis_view.h"
+#include "app/qt/data_view.h"
+#include "app/qt/pcoa_plot.h"
+#include "app/qt/tree_view.h"
 
 namespace velk {
 
@@ -53,6 +57,7 @@ void MainWindow::BuildMenu() {
     const MenuEntry* entry = &e;
     connect(action, &QAction::triggered, this, [this, entry] {
       RunCommand(program_, ui_, *entry);
+      RefreshViews();
       if (program_.exit_requested) QApplication::quit();
     });
     if (e.path.back() == "AllData") group_menu_ = parent;
@@ -88,8 +93,57 @@ void MainWindow::SetGroupMenu(const std::vector<std::string>& items) {
   for (size_t k = 0; k < items.size(); ++k) {
     QAction* action = group_menu_->addAction(Q(items[k]));
     const size_t index = k + 1;  // item n stands for group n
-    connect(action, &QAction::triggered, this, [this, index] { geh(program_, ui_, index); });
+    connect(action, &QAction::triggered, this, [this, index] {
+      geh(program_, ui_, index);
+      RefreshViews();
+    });
   }
+}
+
+void MainWindow::ShowView(const ViewRequest& request) {
+  QWidget* shown = nullptr;
+  switch (request.kind) {
+    case ViewKind::DataMatrix:
+      if (!data_view_) data_view_ = new DataView(program_, this);
+      data_view_->Refresh();
+      shown = data_view_;
+      break;
+    case ViewKind::AnalysisFile:
+      if (!analysis_view_) analysis_view_ = new AnalysisView(this);
+      analysis_view_->Follow(Q(request.path));
+      shown = analysis_view_;
+      break;
+    case ViewKind::TreeFile: {
+      if (!tree_view_) tree_view_ = new TreeView(program_, this);
+      const QString error = tree_view_->Open(Q(request.path));
+      if (!error.isEmpty()) {
+        ui_.Message(error.toStdString(), "Error", Buttons::OK);
+        return;
+      }
+      shown = tree_view_;
+      break;
+    }
+    case ViewKind::Pcoa: {
+      if (!request.pcoa || request.pcoa->axes == 0) return;
+      // Each analysis gets its own plot, so two can be compared side by side.
+      auto* plot = new PcoaPlot(request, program_.GroupList, this);
+      plot->setAttribute(Qt::WA_DeleteOnClose);
+      shown = plot;
+      break;
+    }
+  }
+  shown->show();
+  shown->raise();
+  shown->activateWindow();
+}
+
+DataView* MainWindow::data_view() const { return data_view_; }
+TreeView* MainWindow::tree_view() const { return tree_view_; }
+AnalysisView* MainWindow::analysis_view() const { return analysis_view_; }
+
+void MainWindow::RefreshViews() {
+  if (data_view_) data_view_->Refresh();
+  if (analysis_view_) analysis_view_->Reload();
 }
 
 }  // namespace velk

@@ -111,4 +111,6 @@ std::string QtUi::OpenDocument(const std::string& path) {
   return {};
 }
 
+void QtUi::ShowView(const ViewRequest& request) { window_->ShowView(request); }
+
 }  // namespace velk

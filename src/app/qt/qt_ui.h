@@ -24,6 +24,7 @@ class QtUi : public Ui {
   void GroupMenuChanged(const std::vector<std::string>& items) override;
   bool Progress(uint64_t done, uint64_t total) override;
   std::string OpenDocument(const std::string& path) override;
+  void ShowView(const ViewRequest& request) override;
 
  private:
   MainWindow* window_;

@@ -1,0 +1,20 @@
+// Pictures of a scene (a tree, a plot) saved as PNG, SVG or PDF, chosen by the file's ending,
+// and the palette that colours individuals by group in every picture.
+#pragma once
+
+#include <QColor>
+#include <QGraphicsScene>
+#include <QString>
+
+namespace velk {
+
+// Writes the whole scene; returns an error text, empty on success.
+QString ExportScene(QGraphicsScene& scene, const QString& path);
+
+// Asks for a file name and writes the picture there; errors in a message box.
+void ExportSceneWithDialog(QGraphicsScene& scene, QWidget* parent, const QString& suggested_name);
+
+// Colour of group k (from 0); -1, no group, is black. Distinct hues that stay readable on white.
+QColor GroupColour(int k);
+
+}  // namespace velk
