@@ -166,6 +166,12 @@ void CountTreeClusters(ClusterTable& table, std::string_view tree, Reporter& rep
   }
 }
 
+ClusterTable CountAllTreeClusters(const std::vector<std::string>& trees, Reporter& reporter) {
+  ClusterTable table(ConsensusLeafLabels(trees.front()));
+  for (const auto& tree : trees) CountTreeClusters(table, tree, reporter);
+  return table;
+}
+
 namespace {
 
 constexpr uint32_t kNever = std::numeric_limits<uint32_t>::max();
@@ -287,7 +293,6 @@ class Builder {
           container_[a] = static_cast<int>(b);
       }
   }
-  int FromTo(int a) const { return container_[a]; }
 
   // The smallest cluster of the first leaf (of a, or of all leaves) with the highest remaining
   // count, and among those the smallest smallest cluster; -1 when none.
@@ -323,7 +328,7 @@ class Builder {
   bool Order() {
     int c = -1;
     for (uint32_t step = 0; step < acc_.size(); ++step) {
-      c = c < 0 ? -1 : FromTo(c);
+      c = c < 0 ? -1 : container_[c];
       if (c < 0) c = Pick(-1);
       if (c < 0) return false;
       if (!Even(c)) c = Pick(c);
@@ -512,8 +517,7 @@ namespace {
 
 ConsensusResult Consensus(const std::vector<std::string>& trees, const TTrees& options,
                           const std::string& title, Reporter& reporter) {
-  ClusterTable table(ConsensusLeafLabels(trees.front()));
-  for (const auto& tree : trees) CountTreeClusters(table, tree, reporter);
+  const ClusterTable table = CountAllTreeClusters(trees, reporter);
   const uint32_t count = static_cast<uint32_t>(trees.size());
   ConsensusResult r;
   r.text = ConsensusTree(options, table, count, reporter);

@@ -85,6 +85,9 @@ void RegisterCluster(ClusterTable& table, std::string_view member_list, Reporter
 
 // Counts every group of one tree text (the whole tree included) into the table.
 void CountTreeClusters(ClusterTable& table, std::string_view tree, Reporter& reporter);
+// A table over the leaves of the first tree with every group of every tree counted into it.
+// `trees` must not be empty.
+ClusterTable CountAllTreeClusters(const std::vector<std::string>& trees, Reporter& reporter);
 
 struct TTrees {
   uint8_t AngleBrackets = 0;  // 1: support labels as "<" + percent + ">"

@@ -111,8 +111,7 @@ std::optional<std::string> PrivateConsensus(const std::vector<std::string>& tree
     reporter.Error("No trees for the consensus at r= " + std::to_string(r) + ".");
     return std::nullopt;
   }
-  ClusterTable table(ConsensusLeafLabels(trees.front()));
-  for (const auto& tree : trees) CountTreeClusters(table, tree, reporter);
+  const ClusterTable table = CountAllTreeClusters(trees, reporter);
   const double t = static_cast<double>(trees.size());
   const double half = std::nearbyint(t / 2);
   const double need = std::nearbyint(percent / 100.0 * t);

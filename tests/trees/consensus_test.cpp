@@ -223,8 +223,7 @@ TEST(Consensus, ResultReadsBackAsExactlyTheAcceptedClusters) {
     const ConsensusResult c = MajorityRuleConsensus(trees, percent, r);
     ASSERT_TRUE(c.text) << trees[0];
 
-    ClusterTable table(ConsensusLeafLabels(trees[0]));
-    for (const auto& tree : trees) CountTreeClusters(table, tree, r);
+    const ClusterTable table = CountAllTreeClusters(trees, r);
     const double threshold = std::max(0.5, percent / 100.0);
     const double required = std::nearbyint(count * threshold);
     std::vector<std::pair<std::string, std::string>> expected, got;

@@ -102,8 +102,7 @@ TEST(PrivateConsensus, ReadsBackAsTheKeptClusters) {
     const auto text = PrivateConsensus(trees, 7, percent, r);
     ASSERT_TRUE(text) << trees[0];
 
-    ClusterTable counted(ConsensusLeafLabels(trees[0]));
-    for (const auto& tree : trees) CountTreeClusters(counted, tree, r);
+    const ClusterTable counted = CountAllTreeClusters(trees, r);
     const double t = static_cast<double>(trees.size());
     std::vector<std::pair<std::string, int>> expected, got;
     for (const auto& e : counted.entries())
