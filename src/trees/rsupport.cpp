@@ -48,23 +48,19 @@ std::string PlaceClusters(const std::vector<Placed>& clusters, const std::vector
         fresh_leaves.push_back(i);
       }
     }
-    size_t first_old = top.size(), last_old = 0;
-    for (size_t g = 0; g < top.size(); ++g) {
-      if (!old[g]) continue;
-      first_old = std::min(first_old, g);
-      last_old = g;
-    }
     Group made;
+    size_t last_old = top.size();  // stays top.size() when no member is written yet
     for (size_t g = 0; g < top.size(); ++g) {
       if (!old[g]) continue;
       made.text += (made.text.empty() ? "" : ",") + top[g].text;
       made.leaves.insert(made.leaves.end(), top[g].leaves.begin(), top[g].leaves.end());
+      last_old = g;
     }
     if (!fresh.empty()) made.text += (made.text.empty() ? "" : ",") + fresh;
     made.text = "(" + made.text + ")<" + c.label + ">";
     made.leaves.insert(made.leaves.end(), fresh_leaves.begin(), fresh_leaves.end());
     std::vector<Group> next;
-    if (first_old == top.size()) {  // only new members: a group of its own at the end
+    if (last_old == top.size()) {  // only new members: a group of its own at the end
       next = std::move(top);
       next.push_back(std::move(made));
     } else {
