@@ -10,6 +10,7 @@
 #include "app/forms/ttest.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
+#include "app/shannon_bootstrap.h"
 #include "core/filter.h"
 #include "core/selection.h"
 #include "stats/frequencies.h"
@@ -88,7 +89,6 @@ trec GroupBowman(Program& p, size_t g, Reporter& reporter) {
 // when SH is below 2 (its message is shown) or when the person cancelled (`cancelled` set).
 std::optional<trec> GroupBootstrap(Program& p, Ui& ui, size_t g, Reporter& reporter,
                                    bool& cancelled) {
-  const Settings& s = p.settings;
   trec r;
   std::optional<SubMatrix> sub = GroupMatrix(p, g, reporter);
   if (!sub) {
@@ -103,12 +103,7 @@ std::optional<trec> GroupBootstrap(Program& p, Ui& ui, size_t g, Reporter& repor
     r.problem = "no locus, not tested";
     return r;
   }
-  BootstrapSettings bs;
-  bs.replicates = s.SH;
-  bs.replace_missing = s.RMD;
-  bs.presence_fraction = s.MDRPresenceFraction;
-  bs.frequency_mode = s.FrequenciesPerLocus;
-  bs.factor = LogBaseFactor(s.LogBase, s.LogBaseA);
+  const BootstrapSettings bs = ShannonBootstrapSettings(p.settings);
   const auto result =
       BootstrapShannon(ViewOf(sub->matrix, sub->count, p.data.LocusCount), bs, p.rng, reporter,
                        [&ui](uint64_t done, uint64_t total) { return ui.Progress(done, total); });
