@@ -26,6 +26,16 @@ void InstallLoci(DataSet& d, SubMatrix&& sub) {
   d.LocusCount = sub.count;
 }
 
+// The first kMaxLabels of the names, cut to label length.
+LabelList CappedLabels(const AStr20& names) {
+  LabelList labels;
+  for (const auto& name : names) {
+    if (labels.size() >= kMaxLabels) break;
+    labels.push_back(Str20(name));
+  }
+  return labels;
+}
+
 }  // namespace
 
 std::optional<AStr20> OrderGroupMembers(const AStr20& members, const LabelList& source_names,
@@ -64,10 +74,7 @@ std::optional<SubMatrix> SelGrpOnly(const std::vector<uint8_t>& source,
   if (!ordered) return std::nullopt;
 
   SubMatrix sub;
-  for (const auto& name : *ordered) {
-    if (sub.labels.size() >= kMaxLabels) break;
-    sub.labels.push_back(Str20(name));
-  }
+  sub.labels = CappedLabels(*ordered);
   const size_t m = sub.labels.size();
   // The walk finds the source column of each member; the cells are then copied locus by locus,
   // so that both matrices are read and written in their storage order.
@@ -98,10 +105,7 @@ std::optional<SubMatrix> SelLocSetOnly(const std::vector<uint8_t>& source,
     return std::nullopt;
   }
   SubMatrix sub;
-  for (const auto& name : LocusSetList[set].Members) {
-    if (sub.labels.size() >= kMaxLabels) break;
-    sub.labels.push_back(Str20(name));
-  }
+  sub.labels = CappedLabels(LocusSetList[set].Members);
   const size_t m = sub.labels.size();
   sub.matrix.assign(m * indiv_count, kAbsent);
   // The walk only looks for the next member: members out of the loci's order are not found.
@@ -133,21 +137,22 @@ bool SelectGroup(DataSet& d, const TDynFilterArray& GroupList, uint16_t n, Repor
     d.CurrentGroup = 0;
     return true;
   }
-  if (d.CurrentGroup == 0) {
-    // Built before anything moves, so that a failure leaves the data set as it was.
-    std::optional<SubMatrix> sub =
-        SelGrpOnly(d.DataMatrix, GroupList, n, d.IndivLabels, d.IndivCount, d.LocusCount, reporter);
-    if (!sub) return false;
+  // From all data the current matrix is the source, and is kept aside once the group is built;
+  // from another group the matrix kept aside is. Built before anything moves, so that a failure
+  // leaves the data set as it was.
+  const bool from_all = d.CurrentGroup == 0;
+  std::optional<SubMatrix> sub = from_all
+                                     ? SelGrpOnly(d.DataMatrix, GroupList, n, d.IndivLabels,
+                                                  d.IndivCount, d.LocusCount, reporter)
+                                     : SelGrpOnly(d.FullMatrix, GroupList, n, d.FullIndivLabels,
+                                                  d.FullIndivCount, d.LocusCount, reporter);
+  if (!sub) return false;
+  if (from_all) {
     d.FullMatrix = std::move(d.DataMatrix);
     d.FullIndivLabels = std::move(d.IndivLabels);
     d.FullIndivCount = d.IndivCount;
-    InstallIndividuals(d, std::move(*sub));
-  } else {
-    std::optional<SubMatrix> sub = SelGrpOnly(d.FullMatrix, GroupList, n, d.FullIndivLabels,
-                                              d.FullIndivCount, d.LocusCount, reporter);
-    if (!sub) return false;
-    InstallIndividuals(d, std::move(*sub));
   }
+  InstallIndividuals(d, std::move(*sub));
   d.CurrentGroup = static_cast<int16_t>(n);
   return true;
 }
@@ -172,27 +177,23 @@ bool SelectLocusSet(DataSet& d, const TDynFilterArray& LocusSetList, uint16_t& C
     CurrentLocusSet = 0;
     return true;
   }
-  if (previous == 0) {
-    std::optional<SubMatrix> sub = SelLocSetOnly(d.DataMatrix, LocusSetList, next, d.LocusLabels,
-                                                 d.LocusCount, d.IndivCount, reporter);
-    if (!sub) {
-      CurrentLocusSet = previous;
-      return false;
-    }
+  // As for groups: all loci are the source and are kept aside, or the loci kept aside are.
+  const bool from_all = previous == 0;
+  std::optional<SubMatrix> sub =
+      from_all ? SelLocSetOnly(d.DataMatrix, LocusSetList, next, d.LocusLabels, d.LocusCount,
+                               d.IndivCount, reporter)
+               : SelLocSetOnly(d.LociFullMatrix, LocusSetList, next, d.LociFullLocusLabels,
+                               d.LociFullLocusCount, d.IndivCount, reporter);
+  if (!sub) {
+    CurrentLocusSet = previous;
+    return false;
+  }
+  if (from_all) {
     d.LociFullMatrix = std::move(d.DataMatrix);
     d.LociFullLocusLabels = std::move(d.LocusLabels);
     d.LociFullLocusCount = d.LocusCount;
-    InstallLoci(d, std::move(*sub));
-  } else {
-    std::optional<SubMatrix> sub =
-        SelLocSetOnly(d.LociFullMatrix, LocusSetList, next, d.LociFullLocusLabels,
-                      d.LociFullLocusCount, d.IndivCount, reporter);
-    if (!sub) {
-      CurrentLocusSet = previous;
-      return false;
-    }
-    InstallLoci(d, std::move(*sub));
   }
+  InstallLoci(d, std::move(*sub));
   CurrentLocusSet = next;
   return true;
 }

@@ -13,6 +13,7 @@
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
+#include "app/shannon_bootstrap.h"
 #include "core/filter.h"
 #include "stats/frequencies.h"
 #include "stats/resample.h"
@@ -210,12 +211,7 @@ void XXX1Click(Program& p, Ui& ui) {
     return;
   }
   if (!RequireUsableBase(s, ui) || !RequireAnalysable(p.data, ui)) return;
-  BootstrapSettings bs;
-  bs.replicates = s.SH;
-  bs.replace_missing = s.RMD;
-  bs.presence_fraction = s.MDRPresenceFraction;
-  bs.frequency_mode = s.FrequenciesPerLocus;
-  bs.factor = LogBaseFactor(s.LogBase, s.LogBaseA);
+  const BootstrapSettings bs = ShannonBootstrapSettings(s);
   UiReporter reporter(ui);
   const auto r =
       BootstrapShannon(ViewOf(p.data), bs, p.rng, reporter,

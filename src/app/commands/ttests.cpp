@@ -10,6 +10,7 @@
 #include "app/forms/ttest.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
+#include "app/shannon_bootstrap.h"
 #include "core/filter.h"
 #include "core/selection.h"
 #include "stats/frequencies.h"
@@ -32,30 +33,29 @@ struct trec {
   std::string problem;
 };
 
-// The group's individuals as a sub-matrix of the current data set (copies only).
-std::optional<SubMatrix> GroupMatrix(const Program& p, size_t g, Reporter& reporter) {
+// The group's individuals as a sub-matrix of the current data set (copies only), when there are
+// at least two of them to test; otherwise nothing, and `problem` says why.
+std::optional<SubMatrix> TestableGroup(const Program& p, size_t g, Reporter& reporter,
+                                       std::string& problem) {
   const DataSet& d = p.data;
-  return SelGrpOnly(d.DataMatrix, p.GroupList, g, d.IndivLabels, d.IndivCount, d.LocusCount,
-                    reporter);
+  std::optional<SubMatrix> sub =
+      SelGrpOnly(d.DataMatrix, p.GroupList, g, d.IndivLabels, d.IndivCount, d.LocusCount, reporter);
+  if (!sub) {
+    problem = "members do not match the individuals of the data set, not tested";
+  } else if (sub->count < 2) {
+    problem = "fewer than two individuals, not tested";
+    sub.reset();
+  }
+  return sub;
 }
-
-constexpr const char* kFewMembers = "fewer than two individuals, not tested";
-constexpr const char* kNoMatch = "members do not match the individuals of the data set, not tested";
 
 // GroupBowman: I and its variance in the chosen base, N the individuals matched.
 trec GroupBowman(Program& p, size_t g, Reporter& reporter) {
   const Settings& s = p.settings;
   trec r;
-  std::optional<SubMatrix> sub = GroupMatrix(p, g, reporter);
-  if (!sub) {
-    r.problem = kNoMatch;
-    return r;
-  }
+  std::optional<SubMatrix> sub = TestableGroup(p, g, reporter, r.problem);
+  if (!sub) return r;
   r.Size = sub->count;
-  if (sub->count < 2) {
-    r.problem = kFewMembers;
-    return r;
-  }
   std::vector<uint8_t> cells = std::move(sub->matrix);
   if (s.RMD) {
     std::vector<uint8_t> replaced;
@@ -88,27 +88,14 @@ trec GroupBowman(Program& p, size_t g, Reporter& reporter) {
 // when SH is below 2 (its message is shown) or when the person cancelled (`cancelled` set).
 std::optional<trec> GroupBootstrap(Program& p, Ui& ui, size_t g, Reporter& reporter,
                                    bool& cancelled) {
-  const Settings& s = p.settings;
   trec r;
-  std::optional<SubMatrix> sub = GroupMatrix(p, g, reporter);
-  if (!sub) {
-    r.problem = kNoMatch;
-    return r;
-  }
-  if (sub->count < 2) {
-    r.problem = kFewMembers;
-    return r;
-  }
+  std::optional<SubMatrix> sub = TestableGroup(p, g, reporter, r.problem);
+  if (!sub) return r;
   if (p.data.LocusCount == 0) {
     r.problem = "no locus, not tested";
     return r;
   }
-  BootstrapSettings bs;
-  bs.replicates = s.SH;
-  bs.replace_missing = s.RMD;
-  bs.presence_fraction = s.MDRPresenceFraction;
-  bs.frequency_mode = s.FrequenciesPerLocus;
-  bs.factor = LogBaseFactor(s.LogBase, s.LogBaseA);
+  const BootstrapSettings bs = ShannonBootstrapSettings(p.settings);
   const auto result =
       BootstrapShannon(ViewOf(sub->matrix, sub->count, p.data.LocusCount), bs, p.rng, reporter,
                        [&ui](uint64_t done, uint64_t total) { return ui.Progress(done, total); });
