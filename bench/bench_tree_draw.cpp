@@ -36,7 +36,9 @@ void Paint(QGraphicsScene& scene) {
   scene.render(&painter, QRectF(image.rect()), QRectF(0, 0, 800, 600));
 }
 
-void BM_DrawTree(benchmark::State& state) {
+// Each round reads the tree, lets `draw` build its scene and paints one screenful.
+template <class Draw>
+void TimeDrawing(benchmark::State& state, Draw draw) {
   const std::string text = RandomTree(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::string error;
@@ -46,28 +48,26 @@ void BM_DrawTree(benchmark::State& state) {
       return;
     }
     QGraphicsScene scene;
-    velk::DrawTree(scene, *shape, {}, QFont());
+    draw(scene, *shape);
     Paint(scene);
   }
+}
+
+void BM_DrawTree(benchmark::State& state) {
+  TimeDrawing(state, [](QGraphicsScene& scene, const velk::TreeShape& shape) {
+    velk::DrawTree(scene, shape, {}, QFont());
+  });
 }
 BENCHMARK(BM_DrawTree)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_DrawTreeItemPerLineReference(benchmark::State& state) {
-  const std::string text = RandomTree(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    std::string error;
-    const auto shape = velk::ParseTreeShape(text, error);
-    if (!shape) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    const velk::ShapeLayout l = velk::LayOutShape(*shape);
-    QGraphicsScene scene;
+  TimeDrawing(state, [](QGraphicsScene& scene, const velk::TreeShape& shape) {
+    const velk::ShapeLayout l = velk::LayOutShape(shape);
     const double scale = 600 / l.depth, pitch = 16;
-    for (size_t k = 0; k < shape->nodes.size(); ++k) {
-      const auto& c = shape->nodes[k].children;
+    for (size_t k = 0; k < shape.nodes.size(); ++k) {
+      const auto& c = shape.nodes[k].children;
       if (c.empty()) {
-        scene.addSimpleText(QString::fromStdString(shape->nodes[k].label))
+        scene.addSimpleText(QString::fromStdString(shape.nodes[k].label))
             ->setPos(l.x[k] * scale + 4, l.y[k] * pitch);
         continue;
       }
@@ -75,8 +75,7 @@ void BM_DrawTreeItemPerLineReference(benchmark::State& state) {
       for (int child : c)
         scene.addLine(l.x[k] * scale, l.y[child] * pitch, l.x[child] * scale, l.y[child] * pitch);
     }
-    Paint(scene);
-  }
+  });
 }
 BENCHMARK(BM_DrawTreeItemPerLineReference)->Arg(2000)->Unit(benchmark::kMillisecond);
 

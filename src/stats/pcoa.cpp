@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "stats/similarity.h"
 #include "util/format.h"
 
 namespace velk {
@@ -98,10 +99,7 @@ double Printed(double x) { return std::abs(x) < 5e-10 ? 0.0 : x; }  // NaN stays
 }  // namespace
 
 SimilarityMatrix PcoaDistances(const SimilarityMatrix& s, bool entries_are_distances) {
-  SimilarityMatrix d = s;
-  if (!entries_are_distances)
-    for (long double& x : d.v) x = 1.0L - x;
-  return d;
+  return entries_are_distances ? s : DistanceTransform(s);
 }
 
 std::vector<double> CentredMatrix(const SimilarityMatrix& distances) {

@@ -193,50 +193,46 @@ TEST(AmovaCommand, CancelledPermutationsWriteNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// With a group selected, the data set holds its individuals only and its sub-groups are the
-// populations: the analysis of one region.
-TEST(AmovaCommand, ASelectedGroupIsAnalysedByItsSubGroups) {
-  ScratchDir dir;
-  Program p;
-  ScriptedUi ui;
-  SetData(p, {"1100", "1110", "1000", "0011", "0111"});
-  p.GroupList = {Group("AllData", p.data.IndivLabels),
-                 Group("AllData/North", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"}),
-                 Group("AllData/South", {"S1", "S2"}),
-                 Group("AllData/North/a", {"OTU1", "OTU2", "OTU3"}),
-                 Group("AllData/North/b", {"OTU4", "OTU5"}),
-                 Group("AllData/South/c", {"S1", "S2"})};
-  p.data.CurrentGroup = 1;
-  ui.QueueFields({{"Edit1", "0"}});
-  RunMenu(p, ui, kAmova);
-  const std::string text = ReadFile("analysis.txt");
-  EXPECT_NE(text.find("Populations (groups one level below AllData/North): 2\r\n"
-                      "  AllData/North/a: 3 individuals\r\n  AllData/North/b: 2 individuals\r\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("Phi_PT = 0.616279070\r\n"), std::string::npos) << text;
-}
-
-// A selected group without sub-groups keeps the populations below AllData, narrowed to the
-// selected individuals.
-TEST(AmovaCommand, ASelectedFlatGroupKeepsThePopulationsOfAllData) {
-  ScratchDir dir;
-  Program p;
-  ScriptedUi ui;
-  SetData(p, {"1100", "1110", "1000", "0011", "0111"});
-  p.GroupList = {Group("AllData", p.data.IndivLabels),
-                 Group("AllData/Pop1", {"OTU1", "OTU2", "OTU3", "X1"}),
-                 Group("AllData/Pop2", {"OTU4", "OTU5", "X2"}),
-                 Group("AllData/Sampled", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"})};
-  p.data.CurrentGroup = 3;
-  ui.QueueFields({{"Edit1", "0"}});
-  RunMenu(p, ui, kAmova);
-  const std::string text = ReadFile("analysis.txt");
-  EXPECT_NE(text.find("Populations (groups one level below AllData): 2\r\n"
-                      "  AllData/Pop1: 3 individuals\r\n  AllData/Pop2: 2 individuals\r\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("Phi_PT = 0.616279070\r\n"), std::string::npos) << text;
+// With a group selected, the data set holds its individuals only. A selected group with
+// sub-groups is analysed by them (one region); one without keeps the populations below AllData,
+// narrowed to the selected individuals.
+TEST(AmovaCommand, ASelectedGroupDecidesThePopulations) {
+  struct Case {
+    const char* what;
+    std::vector<dsfilterrec> below_all_data;
+    int16_t current;
+    std::string populations;
+  };
+  const Case cases[] = {
+      {"group with sub-groups",
+       {Group("AllData/North", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"}),
+        Group("AllData/South", {"S1", "S2"}), Group("AllData/North/a", {"OTU1", "OTU2", "OTU3"}),
+        Group("AllData/North/b", {"OTU4", "OTU5"}), Group("AllData/South/c", {"S1", "S2"})},
+       1,
+       "Populations (groups one level below AllData/North): 2\r\n"
+       "  AllData/North/a: 3 individuals\r\n  AllData/North/b: 2 individuals\r\n"},
+      {"group without sub-groups",
+       {Group("AllData/Pop1", {"OTU1", "OTU2", "OTU3", "X1"}),
+        Group("AllData/Pop2", {"OTU4", "OTU5", "X2"}),
+        Group("AllData/Sampled", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"})},
+       3,
+       "Populations (groups one level below AllData): 2\r\n"
+       "  AllData/Pop1: 3 individuals\r\n  AllData/Pop2: 2 individuals\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    Program p;
+    ScriptedUi ui;
+    SetData(p, {"1100", "1110", "1000", "0011", "0111"});
+    p.GroupList = {Group("AllData", p.data.IndivLabels)};
+    p.GroupList.insert(p.GroupList.end(), c.below_all_data.begin(), c.below_all_data.end());
+    p.data.CurrentGroup = c.current;
+    ui.QueueFields({{"Edit1", "0"}});
+    RunMenu(p, ui, kAmova);
+    const std::string text = ReadFile("analysis.txt");
+    EXPECT_NE(text.find(c.populations), std::string::npos) << c.what << "\n" << text;
+    EXPECT_NE(text.find("Phi_PT = 0.616279070\r\n"), std::string::npos) << c.what << "\n" << text;
+  }
 }
 
 }  // namespace

@@ -167,6 +167,13 @@ bool NextScriptLine(std::istream& in, std::string& line) {
   }
 }
 
+// Reads all of s as a whole number into v; false when s holds anything else or is out of range.
+template <class T>
+bool WholeNumber(const std::string& s, T& v) {
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
 }  // namespace
 
 void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
@@ -217,9 +224,7 @@ int BatchMain(const std::vector<std::string>& args, std::istream& in, std::ostre
         err << usage;
         return 2;
       }
-      const std::string& s = args[++k];
-      auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec != std::errc() || ptr != s.data() + s.size()) {
+      if (!WholeNumber(args[++k], v)) {
         err << "velk-batch: --seed takes a whole number\n";
         return 2;
       }
@@ -230,9 +235,7 @@ int BatchMain(const std::vector<std::string>& args, std::istream& in, std::ostre
         err << usage;
         return 2;
       }
-      const std::string& s = args[++k];
-      auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec != std::errc() || ptr != s.data() + s.size() || v < 1 || v > 256) {
+      if (!WholeNumber(args[++k], v) || v < 1 || v > 256) {
         err << "velk-batch: --threads takes a whole number from 1 to 256\n";
         return 2;
       }

@@ -70,13 +70,7 @@ PcoaPlot::PcoaPlot(const ViewRequest& request, const TDynFilterArray& groups, QW
       note += " (negative: the distances are not Euclidean)";
   }
   note += ".";
-  if (!colours_.groups.empty()) {
-    note += "<br>Groups:";
-    for (size_t g = 0; g < colours_.groups.size(); ++g)
-      note += QString(" <span style=\"color:%1\">&#9679; %2</span>")
-                  .arg(GroupColour(static_cast<int>(g)).name(),
-                       QString::fromStdString(colours_.groups[g]).toHtmlEscaped());
-  }
+  if (!colours_.groups.empty()) note += "<br>Groups:" + GroupLegend(colours_.groups, "&#9679;");
   note_->setText(note);
 
   auto replot = [this] { Plot(x_axis_->currentIndex(), y_axis_->currentIndex()); };

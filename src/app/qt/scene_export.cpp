@@ -68,4 +68,13 @@ QColor GroupColour(int k) {
   return palette[k % (sizeof(palette) / sizeof(palette[0]))];
 }
 
+QString GroupLegend(const std::vector<std::string>& groups, const QString& mark) {
+  QString legend;
+  for (size_t g = 0; g < groups.size(); ++g)
+    legend += QString(" <span style=\"color:%1\">%2 %3</span>")
+                  .arg(GroupColour(static_cast<int>(g)).name(), mark,
+                       QString::fromStdString(groups[g]).toHtmlEscaped());
+  return legend;
+}
+
 }  // namespace velk

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QGraphicsScene>
 #include <QString>
+#include <string>
+#include <vector>
 
 namespace velk {
 
@@ -16,5 +18,9 @@ void ExportSceneWithDialog(QGraphicsScene& scene, QWidget* parent, const QString
 
 // Colour of group k (from 0); -1, no group, is black. Distinct hues that stay readable on white.
 QColor GroupColour(int k);
+
+// The key to those colours for a window's note: " <mark> name" per group, in its colour (rich
+// text). `mark` is the HTML of the glyph the picture draws for an individual.
+QString GroupLegend(const std::vector<std::string>& groups, const QString& mark);
 
 }  // namespace velk

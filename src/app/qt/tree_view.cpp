@@ -130,13 +130,7 @@ void TreeView::ShowTree(int index) {
     if (labels[k].empty()) groups[k] = -1;
   DrawTree(*scene_, *shape, groups, font());
   QString note = shape->has_lengths ? "Branch lengths to scale." : "No branch lengths: cladogram.";
-  if (!colours.groups.empty()) {
-    note += "  Groups:";
-    for (size_t g = 0; g < colours.groups.size(); ++g)
-      note += QString(" <span style=\"color:%1\">&#9632; %2</span>")
-                  .arg(GroupColour(static_cast<int>(g)).name(),
-                       QString::fromStdString(colours.groups[g]).toHtmlEscaped());
-  }
+  if (!colours.groups.empty()) note += "  Groups:" + GroupLegend(colours.groups, "&#9632;");
   note_->setText(note);
   view_->centerOn(scene_->sceneRect().topLeft());
 }
