@@ -64,3 +64,8 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+
+# The Debian package (CPack) of the normal build, in $(BUILD).
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB

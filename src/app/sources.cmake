@@ -27,3 +27,5 @@ target_sources(velkcore PRIVATE
   app/views.cpp
   app/commands/views.cpp
 )
+# Where "&Help" finds the guide.
+target_sources(velkcore PRIVATE app/help_document.cpp)

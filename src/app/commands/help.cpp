@@ -1,4 +1,7 @@
 // "&Help" menu: the About box and the help document.
+#include <filesystem>
+
+#include "app/help_document.h"
 #include "app/menu.h"
 #include "app/messages.h"
 
@@ -26,8 +29,16 @@ void About(Program& p, Ui& ui) {
   AskMessage(ui, kAboutText, "About this program", Buttons::OK);
 }
 
+// The guide in the working folder first; without one there, the copy beside the program or the
+// installed one. When none is found the viewer is asked for the plain name, so the person sees
+// the same "cannot open" message as before.
 void Help(Program&, Ui& ui) {
-  const std::string error = ui.OpenDocument("velkhelp.pdf");
+  const auto exists = [](const std::filesystem::path& place) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(place, ec);
+  };
+  const auto found = FindHelpDocument(HelpDocumentPlaces(ProgramDir()), exists);
+  const std::string error = ui.OpenDocument(found ? found->string() : kHelpDocumentName);
   if (!error.empty()) ErrorMessage(ui, error);
 }
 

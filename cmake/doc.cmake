@@ -1,0 +1,37 @@
+# The documents the build makes: the man page of velk-batch from docs/batch.md, and the user
+# guide velkhelp.pdf from docs/guide/ with pictures of the windows drawn offscreen.
+
+# A small converter without Qt, so the man page is made in every build.
+add_executable(velk-man ${PROJECT_SOURCE_DIR}/src/doc/velk_man_main.cpp
+                        ${PROJECT_SOURCE_DIR}/src/doc/man_page.cpp)
+target_include_directories(velk-man PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(velk-man PRIVATE velk_warnings)
+set(VELK_MAN_PAGE ${PROJECT_BINARY_DIR}/velk-batch.1)
+add_custom_command(
+  OUTPUT ${VELK_MAN_PAGE}
+  COMMAND velk-man ${PROJECT_SOURCE_DIR}/docs/batch.md ${VELK_MAN_PAGE} velk-batch 1
+          "run VELK's menu commands from a script" "VELK ${PROJECT_VERSION}"
+  DEPENDS velk-man ${PROJECT_SOURCE_DIR}/docs/batch.md
+  COMMENT "Writing the man page velk-batch.1"
+  VERBATIM)
+add_custom_target(velk-man-page ALL DEPENDS ${VELK_MAN_PAGE})
+
+if(VELK_DOC)
+  # One file per chapter; the numbers in their names give the order.
+  file(GLOB VELK_GUIDE_CHAPTERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide/*.md)
+  list(SORT VELK_GUIDE_CHAPTERS)
+  add_executable(velk-doc ${PROJECT_SOURCE_DIR}/src/doc/velk_doc_main.cpp
+                          ${PROJECT_SOURCE_DIR}/src/doc/guide_pdf.cpp
+                          ${PROJECT_SOURCE_DIR}/src/doc/screenshots.cpp)
+  target_link_libraries(velk-doc PRIVATE velkqt)
+  set(VELK_HELP_PDF ${PROJECT_BINARY_DIR}/velkhelp.pdf)
+  add_custom_command(
+    OUTPUT ${VELK_HELP_PDF}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:velk-doc> ${VELK_HELP_PDF} ${PROJECT_SOURCE_DIR}/examples
+            ${VELK_GUIDE_CHAPTERS} --pictures ${PROJECT_BINARY_DIR}/guide-pictures
+    DEPENDS velk-doc ${VELK_GUIDE_CHAPTERS} ${PROJECT_SOURCE_DIR}/examples/example.txt
+    COMMENT "Writing the user guide velkhelp.pdf"
+    VERBATIM)
+  add_custom_target(velkhelp ALL DEPENDS ${VELK_HELP_PDF})
+endif()

@@ -1,0 +1,52 @@
+// velk-doc: makes the user guide velkhelp.pdf from the chapters of docs/guide, with pictures of
+// the windows drawn offscreen.
+//   velk-doc OUTPUT.pdf EXAMPLES_DIR CHAPTER.md... [--pictures DIR]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "doc/guide_pdf.h"
+#include "doc/screenshots.h"
+
+int main(int argc, char** argv) {
+  // No screen is needed, nor wanted: the build runs this.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  QString pictures_dir;
+  if (const int k = args.indexOf("--pictures"); k >= 0 && k + 1 < args.size()) {
+    pictures_dir = args[k + 1];
+    args.remove(k, 2);
+  }
+  if (args.size() < 3) {
+    std::fprintf(stderr,
+                 "usage: velk-doc OUTPUT.pdf EXAMPLES_DIR CHAPTER.md... [--pictures DIR]\n");
+    return 2;
+  }
+  QStringList chapters;
+  for (int k = 2; k < args.size(); ++k) {
+    QFile file(args[k]);
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "velk-doc: cannot read %s\n", qPrintable(args[k]));
+      return 1;
+    }
+    chapters << QString::fromUtf8(file.readAll());
+  }
+  QString error;
+  const auto images = velk::MakeScreenshots(args[1], &error);
+  if (images.empty()) {
+    std::fprintf(stderr, "velk-doc: %s\n", qPrintable(error));
+    return 1;
+  }
+  if (!pictures_dir.isEmpty()) {
+    QDir().mkpath(pictures_dir);
+    for (const auto& [name, image] : images) image.save(QDir(pictures_dir).filePath(name));
+  }
+  if (!velk::WriteGuidePdf(chapters, images, args[0], &error)) {
+    std::fprintf(stderr, "velk-doc: %s\n", qPrintable(error));
+    return 1;
+  }
+  return 0;
+}
