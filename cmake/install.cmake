@@ -24,9 +24,14 @@ set(CPACK_PACKAGE_CONTACT "VELK developers <velk@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# Debian's Qt 6 libraries (the desktop's platform plugins come with libqt6gui6); dpkg-shlibdeps
-# adds the C and C++ runtime with their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6svg6 (>= 6.4)")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dependencies are the Debian packages of the libraries the programs link: Qt 6 (its desktop
+# platform plugins come with libqt6gui6) and the C and C++ runtime, with the versions
+# dpkg-shlibdeps finds. Without dpkg-shlibdeps, the Qt packages are named by hand.
+find_program(VELK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VELK_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6svg6 (>= 6.4)")
+endif()
 include(CPack)

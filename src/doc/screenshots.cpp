@@ -111,7 +111,7 @@ std::map<QString, QImage> MakeScreenshots(const QString& examples_dir, QString* 
   tree.path = program->settings.TreeFileName;
   window.ShowView(tree);
   if (window.tree_view()) {
-    window.tree_view()->resize(640, 520);
+    window.tree_view()->resize(640, 440);
     shots["tree_view.png"] = Grab(*window.tree_view());
   }
   ViewRequest data;
