@@ -1,5 +1,5 @@
-# The documents the build makes: the man page of velk-batch from docs/batch.md, and the user
-# guide velkhelp.pdf from docs/guide/ with pictures of the windows drawn offscreen.
+# The documents the build makes: the man page of velk-batch from docs/batch.md, the user guide
+# velkhelp.pdf from docs/guide/ with pictures of the windows drawn offscreen, and the icon's PNG.
 
 # A small converter without Qt, so the man page is made in every build.
 add_executable(velk-man ${PROJECT_SOURCE_DIR}/src/doc/velk_man_main.cpp
@@ -34,4 +34,18 @@ if(VELK_DOC)
     COMMENT "Writing the user guide velkhelp.pdf"
     VERBATIM)
   add_custom_target(velkhelp ALL DEPENDS ${VELK_HELP_PDF})
+
+  # The icon theme wants a 48 x 48 picture besides the scalable one.
+  find_package(Qt6 REQUIRED COMPONENTS Svg)
+  add_executable(velk-icon ${PROJECT_SOURCE_DIR}/src/doc/velk_icon_main.cpp)
+  target_link_libraries(velk-icon PRIVATE velk_warnings Qt6::Svg Qt6::Gui)
+  set(VELK_ICON_PNG ${PROJECT_BINARY_DIR}/velk-48.png)
+  add_custom_command(
+    OUTPUT ${VELK_ICON_PNG}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:velk-icon> ${PROJECT_SOURCE_DIR}/data/velk.svg ${VELK_ICON_PNG} 48
+    DEPENDS velk-icon ${PROJECT_SOURCE_DIR}/data/velk.svg
+    COMMENT "Rendering the 48 x 48 icon"
+    VERBATIM)
+  add_custom_target(velk-icon-png ALL DEPENDS ${VELK_ICON_PNG})
 endif()

@@ -21,7 +21,9 @@ expected=(
   "share/icons/hicolor/scalable/apps/velk.svg -"
   "share/man/man1/velk-batch.1 -"
 )
-[ "$with_guide" = ON ] && expected+=("share/doc/velk/velkhelp.pdf -")
+if [ "$with_guide" = ON ]; then
+  expected+=("share/doc/velk/velkhelp.pdf -" "share/icons/hicolor/48x48/apps/velk.png -")
+fi
 for entry in "${expected[@]}"; do
   read -r path mode <<<"$entry"
   [ -s "$prefix/$path" ] || fail "missing or empty: $path"
@@ -40,6 +42,13 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry runs $exec_name, which is not installed"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg" ] ||
   fail "the desktop entry's icon $icon_name is not installed"
+if [ "$with_guide" = ON ]; then
+  # A PNG's width and height are the two big-endian words at bytes 16 to 23.
+  png=$prefix/share/icons/hicolor/48x48/apps/$icon_name.png
+  [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "not a PNG: $png"
+  size=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }')
+  [ "$size" = 48x48 ] || fail "the 48x48 icon is $size"
+fi
 
 man_page=$prefix/share/man/man1/velk-batch.1
 warnings=$(groff -man -Tutf8 -ww -z "$man_page" 2>&1)
