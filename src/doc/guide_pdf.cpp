@@ -1,6 +1,7 @@
 #include "doc/guide_pdf.h"
 
 #include <QFile>
+#include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -54,6 +55,11 @@ bool WriteGuidePdf(const QStringList& chapters, const std::map<QString, QImage>&
 
   // The pictures go in after the text: setting the text clears the document's resources.
   QTextDocument doc;
+  // Without shaping the fonts' "fi" and "fl" ligatures stay two letters, so that a viewer's
+  // search for "file" finds every file. Latin text needs no other shaping.
+  QFont font = doc.defaultFont();
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  doc.setDefaultFont(font);
   doc.setMarkdown(markdown);
   for (const auto& [name, image] : images)
     doc.addResource(QTextDocument::ImageResource, QUrl(name), image);

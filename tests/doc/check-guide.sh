@@ -15,8 +15,10 @@ pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" -ge "${#chapters[@]}" ] || fail "$pages pages for ${#chapters[@]} chapters"
 
 # The first line of text of every page, one a line (pdftotext ends each page with a form feed).
-# The fonts set "fi" and "fl" as ligatures; they are read back as the two letters.
-tops=$(pdftotext -enc UTF-8 "$pdf" - | sed 's/\xef\xac\x81/fi/g; s/\xef\xac\x82/fl/g' | awk 'BEGIN { RS = "\f" } {
+text=$(pdftotext -enc UTF-8 "$pdf" -)
+# Ligatures ("fi" as one glyph) would keep a viewer's search for "file" from finding it.
+if grep -qF -e 'ﬀ' -e 'ﬁ' -e 'ﬂ' -e 'ﬃ' -e 'ﬄ' <<<"$text"; then fail "the text holds ligatures"; fi
+tops=$(printf '%s' "$text" | awk 'BEGIN { RS = "\f" } {
   n = split($0, lines, "\n"); top = ""
   for (k = 1; k <= n; k++) if (lines[k] ~ /[^ \t]/) { top = lines[k]; break }
   gsub(/^[ \t]+|[ \t]+$/, "", top); print top }')
