@@ -10,7 +10,20 @@
 #include "doc/guide_pdf.h"
 #include "doc/screenshots.h"
 
+namespace {
+
+// The offscreen platform says which window operations it lacks (raising a window, size hints);
+// that is no news in a build log. Everything else is passed on.
+QtMessageHandler default_handler = nullptr;
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.startsWith("This plugin does not support")) return;
+  default_handler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  default_handler = qInstallMessageHandler(QuietHandler);
   // No screen is needed, nor wanted: the build runs this.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
