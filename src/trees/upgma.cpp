@@ -10,10 +10,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace velk {
 
 std::string TooManyForTreeMessage() {
@@ -31,10 +27,10 @@ constexpr long double kInf = std::numeric_limits<long double>::infinity();
 // How many entries ahead a column walk asks for its memory.
 constexpr size_t kAhead = 16;
 
-// The working triangle. Reading a cluster's distances walks down a column of the triangle, one
-// row (and, for large matrices, one memory page) per entry; a large triangle is therefore
-// placed on large pages where the system offers them, so those walks do not miss the address
-// cache at every entry. The memory is advised before it is first written.
+// The working triangle, kept from one run to the next. It stays on ordinary pages: asking for
+// large pages made the first touch of a large triangle cost more system time (the kernel
+// compacting memory to find them, once stalling for seconds) than the walks down its columns
+// saved.
 class TriangleBuffer {
  public:
   TriangleBuffer() = default;
@@ -44,29 +40,18 @@ class TriangleBuffer {
 
   // Room for `count` entries; the contents are undefined.
   long double* Reserve(size_t count) {
-    if (count > capacity_) Allocate(count);
+    if (count <= capacity_) return data_;
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+    void* p = std::malloc(count * sizeof(long double));
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<long double*>(p);
+    capacity_ = count;
     return data_;
   }
 
  private:
-  static constexpr size_t kLargePage = size_t{2} << 20;
-
-  void Allocate(size_t count) {
-    std::free(data_);
-    data_ = nullptr;
-    capacity_ = 0;
-    size_t bytes = count * sizeof(long double);
-    const bool large = bytes >= 2 * kLargePage;
-    if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
-    if (p == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (large) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
-#endif
-    data_ = static_cast<long double*>(p);
-    capacity_ = bytes / sizeof(long double);
-  }
-
   long double* data_ = nullptr;
   size_t capacity_ = 0;
 };
@@ -206,8 +191,12 @@ void Clustering::RefreshRow(uint32_t a) {
   long double best = kInf;
   uint32_t best_slot = 0;
   const uint32_t end = pos_[a];
+  const uint32_t* ord = order_.data();
   for (uint32_t q = 0; q < end; ++q) {
-    const uint32_t t = order_[q];
+    // Entries of clusters in later slots lie down a column, one per row: ask for them ahead.
+    if (q + kAhead < end && ord[q + kAhead] > a)
+      __builtin_prefetch(&w_[Row(ord[q + kAhead]) + a - 1]);
+    const uint32_t t = ord[q];
     const long double v = D(a, t);
     if (v < best) {
       best = v;
