@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace velk {
 
 std::string TooManyForTreeMessage() {
@@ -27,10 +31,12 @@ constexpr long double kInf = std::numeric_limits<long double>::infinity();
 // How many entries ahead a column walk asks for its memory.
 constexpr size_t kAhead = 16;
 
-// The working triangle, kept from one run to the next. It stays on ordinary pages: asking for
-// large pages made the first touch of a large triangle cost more system time (the kernel
-// compacting memory to find them, once stalling for seconds) than the walks down its columns
-// saved.
+// The working triangle, kept from one run to the next. Reading a cluster's distances walks down
+// a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
+// MB and up goes on large pages where the system offers them: the walks then rarely miss the
+// address cache (a quarter of the time at 2000 and 5000 individuals). Past kLargePageLimit it
+// stays on ordinary pages: finding that many large pages can make the kernel compact memory
+// first, which at 1.2 GB cost seconds where the walks saved about one.
 class TriangleBuffer {
  public:
   TriangleBuffer() = default;
@@ -44,14 +50,23 @@ class TriangleBuffer {
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
-    void* p = std::malloc(count * sizeof(long double));
+    size_t bytes = count * sizeof(long double);
+    const bool large = bytes >= 2 * kLargePage && bytes <= kLargePageLimit;
+    if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
     if (p == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (large) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
+#endif
     data_ = static_cast<long double*>(p);
-    capacity_ = count;
+    capacity_ = bytes / sizeof(long double);
     return data_;
   }
 
  private:
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static constexpr size_t kLargePageLimit = size_t{512} << 20;  // about 8000 individuals
+
   long double* data_ = nullptr;
   size_t capacity_ = 0;
 };
