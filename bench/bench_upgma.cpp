@@ -127,6 +127,13 @@ BENCHMARK(BM_UPGMA_Fast)
     ->ArgsProduct({{0, 1, 2}, {500, 1000, 2000, 5000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+// A large matrix, where every walk down a column leaves the caches: one run, from a fresh
+// workspace, so the first touch of the 1.2 GB working triangle is counted as a user's job pays it.
+BENCHMARK(BM_UPGMA_Fast)
+    ->ArgNames({"kind", "n"})
+    ->Args({0, 12000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_UPGMA_Plain)
     ->ArgNames({"kind", "n"})
     ->ArgsProduct({{0, 1, 2}, {500, 1000}})

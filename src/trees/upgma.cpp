@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -30,10 +31,12 @@ constexpr long double kInf = std::numeric_limits<long double>::infinity();
 // How many entries ahead a column walk asks for its memory.
 constexpr size_t kAhead = 16;
 
-// The working triangle. Reading a cluster's distances walks down a column of the triangle, one
-// row (and, for large matrices, one memory page) per entry; a large triangle is therefore
-// placed on large pages where the system offers them, so those walks do not miss the address
-// cache at every entry. The memory is advised before it is first written.
+// The working triangle, kept from one run to the next. Reading a cluster's distances walks down
+// a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
+// MB and up goes on large pages where the system offers them: the walks then rarely miss the
+// address cache (a quarter of the time at 2000 and 5000 individuals). Past kLargePageLimit it
+// stays on ordinary pages: finding that many large pages can make the kernel compact memory
+// first, which at 1.2 GB cost seconds where the walks saved about one.
 class TriangleBuffer {
  public:
   TriangleBuffer() = default;
@@ -41,29 +44,14 @@ class TriangleBuffer {
   TriangleBuffer(const TriangleBuffer&) = delete;
   TriangleBuffer& operator=(const TriangleBuffer&) = delete;
 
-  // Copies `source` (as 1 - x for every entry when `one_minus`) into the buffer.
-  long double* Fill(const std::vector<long double>& source, bool one_minus) {
-    Reserve(source.size());
-    const size_t size = source.size();
-    const long double* from = source.data();
-    if (one_minus) {
-      for (size_t k = 0; k < size; ++k) data_[k] = 1 - from[k];
-    } else {
-      std::copy(from, from + size, data_);
-    }
-    return data_;
-  }
-
- private:
-  static constexpr size_t kLargePage = size_t{2} << 20;
-
-  void Reserve(size_t count) {
-    if (count <= capacity_) return;
+  // Room for `count` entries; the contents are undefined.
+  long double* Reserve(size_t count) {
+    if (count <= capacity_) return data_;
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
     size_t bytes = count * sizeof(long double);
-    const bool large = bytes >= 2 * kLargePage;
+    const bool large = bytes >= 2 * kLargePage && bytes <= kLargePageLimit;
     if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     void* p = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
     if (p == nullptr) throw std::bad_alloc();
@@ -72,7 +60,12 @@ class TriangleBuffer {
 #endif
     data_ = static_cast<long double*>(p);
     capacity_ = bytes / sizeof(long double);
+    return data_;
   }
+
+ private:
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static constexpr size_t kLargePageLimit = size_t{512} << 20;  // about 8000 individuals
 
   long double* data_ = nullptr;
   size_t capacity_ = 0;
@@ -83,7 +76,10 @@ class TriangleBuffer {
 // Clusters live in the slots 1..n of the triangle; a new cluster takes over the highest slot of
 // its members. The matrix order of the step-by-step procedure (members removed, the new cluster
 // appended last) is always the order of increasing cluster identifier, so `order_` keeps the
-// active slots in identifier order instead of moving matrix entries.
+// active slots in identifier order instead of moving matrix entries. The passes that read a
+// whole row and column of the triangle walk `slots_` (the active slots in increasing slot
+// order) instead, so that memory is read in address order; where matrix order decides (the
+// first of equal minima, the order of tied members) they compare identifiers.
 //
 // Invariant before each step, for every active slot a: the "row" of a holds the distances to the
 // active clusters with smaller identifiers (the entries before the diagonal in matrix order).
@@ -100,6 +96,14 @@ class Clustering {
 
  private:
   bool Cluster();
+  // Index of the start of slot a's row in the triangle.
+  static size_t Row(uint32_t a) { return static_cast<size_t>(a) * (a - 1) / 2; }
+  // Whether value v at slot t comes before the best so far in matrix order.
+  bool Better(long double v, uint32_t t, long double best, uint32_t best_slot) const {
+    return v < best || (v == best && best_slot != 0 && id_[t] < id_[best_slot]);
+  }
+  // Appends the slots in found_[from..] to `members` in identifier order.
+  void AppendInIdOrder(std::vector<uint32_t>& members, size_t from);
   long double& D(uint32_t a, uint32_t b) {
     return a > b ? w_[row_[a] + b - 1] : w_[row_[b] + a - 1];
   }
@@ -111,13 +115,6 @@ class Clustering {
   long double Height(uint32_t k) const;
   bool FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                      std::vector<uint32_t>& members);
-  // Puts back the entry (new_slot, t) the pair pass overwrote, once t turns out to be a member.
-  // The pass wrote exactly the entries of the clusters before the first tie in matrix order.
-  void RestoreEntry(uint32_t new_slot, uint32_t t) {
-    const uint32_t q = pos_[t];
-    if (q < first_tie_) D(new_slot, t) = saved_[q];
-  }
-
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
   // order holding the smallest distance, once the top's neighbour is known to be valid.
   bool Less(uint32_t a, uint32_t b) const {
@@ -134,6 +131,8 @@ class Clustering {
 
   TriangleBuffer buffer_;
   long double* w_ = nullptr;
+  const long double* source_ = nullptr;  // the caller's matrix
+  bool one_minus_ = false;               // cluster 1 - source
   NodeTable* nodes_ = nullptr;
   uint32_t n_ = 0;
   const LabelList* labels_ = nullptr;
@@ -146,17 +145,18 @@ class Clustering {
   std::vector<long double> mind_;      // slot -> row minimum (lower bound when stale)
   std::vector<uint32_t> order_;        // active slots in identifier order
   std::vector<uint32_t> pos_;          // slot -> index in order_
+  std::vector<uint32_t> slots_;        // active slots in slot order
   std::vector<uint8_t> in_set_;        // slot -> member of the merge set being built
   std::vector<long double> sum_;       // slot -> distance sum to the merge set's members
   std::vector<uint16_t> first_child_;  // node -> its child with the lowest number
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
-  std::vector<long double> saved_;  // position q in order_ -> entry (new slot, order_[q]) before
-                                    // the pair pass wrote it
-  size_t first_tie_ = 0;            // position of the first tie the pair pass met
-  std::vector<uint32_t> found_;     // members found through the second of the pair
-  long double pair_best_ = kInf;    // the new row's minimum and its first slot, from the pass
+  std::vector<long double> saved_;  // slot t -> entry (new slot, t) before the pair pass wrote it
+  uint32_t first_tie_ = 0;  // slot of the first tie the pair pass met: it wrote the slots before
+  std::vector<uint32_t> found_;      // members found by the pass at work, in slot order
+  std::vector<uint32_t> members_y_;  // members the pair pass found tied to its second cluster
+  long double pair_best_ = kInf;     // the new row's minimum and its first slot, from the pass
   uint32_t pair_best_slot_ = 0;
 };
 
@@ -206,8 +206,12 @@ void Clustering::RefreshRow(uint32_t a) {
   long double best = kInf;
   uint32_t best_slot = 0;
   const uint32_t end = pos_[a];
+  const uint32_t* ord = order_.data();
   for (uint32_t q = 0; q < end; ++q) {
-    const uint32_t t = order_[q];
+    // Entries of clusters in later slots lie down a column, one per row: ask for them ahead.
+    if (q + kAhead < end && ord[q + kAhead] > a)
+      __builtin_prefetch(&w_[Row(ord[q + kAhead]) + a - 1]);
+    const uint32_t t = ord[q];
     const long double v = D(a, t);
     if (v < best) {
       best = v;
@@ -219,6 +223,12 @@ void Clustering::RefreshRow(uint32_t a) {
   nn_[a] = best_slot;
 }
 
+void Clustering::AppendInIdOrder(std::vector<uint32_t>& members, size_t from) {
+  std::sort(found_.begin() + static_cast<std::ptrdiff_t>(from), found_.end(),
+            [this](uint32_t p, uint32_t q) { return id_[p] < id_[q]; });
+  members.insert(members.end(), found_.begin() + static_cast<std::ptrdiff_t>(from), found_.end());
+}
+
 // One pass over the active clusters for the first two members x and y: their sums for the new
 // row (x's distance, then y's, as the member-by-member passes add them), the members tied to x
 // (appended first, in identifier order) and then those tied to y. While no tie is found it also
@@ -228,52 +238,69 @@ void Clustering::RefreshRow(uint32_t a) {
 bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                                std::vector<uint32_t>& members) {
   found_.clear();
-  const size_t rx = row_[x], ry = row_[y];
-  const size_t rn = row_[new_slot];
-  const size_t m = order_.size();
-  const uint32_t* ord = order_.data();
+  const size_t rx = Row(x), ry = Row(y);
+  const size_t rn = Row(new_slot);
+  const size_t m = slots_.size();
+  const uint32_t* sl = slots_.data();
   bool pair_only = true;
-  first_tie_ = m;
+  first_tie_ = n_ + 1;
   long double best = kInf;
   uint32_t best_slot = 0;
+  // Ties to y are kept apart from those to x until the pass ends.
+  std::vector<uint32_t>& tied_y = members_y_;
+  tied_y.clear();
   for (size_t q = 0; q < m; ++q) {
     if (q + kAhead < m) {
-      const uint32_t ahead = ord[q + kAhead];
-      if (ahead > x) __builtin_prefetch(&w_[row_[ahead] + x - 1], 1);
-      if (ahead > y) __builtin_prefetch(&w_[row_[ahead] + y - 1], 1);
+      const uint32_t ahead = sl[q + kAhead];
+      if (ahead > x) __builtin_prefetch(&w_[Row(ahead) + x - 1], 1);
+      if (ahead > y) __builtin_prefetch(&w_[Row(ahead) + y - 1], 1);
     }
-    const uint32_t t = ord[q];
+    const uint32_t t = sl[q];
     if (t == x || t == y) continue;  // members' own sums are never read
-    const long double vx = t < x ? w_[rx + t - 1] : w_[row_[t] + x - 1];
+    const size_t rt = Row(t);
+    const long double vx = t < x ? w_[rx + t - 1] : w_[rt + x - 1];
     long double sum = 0.0L + vx;
-    const long double vy = t < y ? w_[ry + t - 1] : w_[row_[t] + y - 1];
+    const long double vy = t < y ? w_[ry + t - 1] : w_[rt + y - 1];
     sum += vy;
-    sum_[t] = sum;
     if ((vx == d_min || vy == d_min) && !in_set_[t]) {
       in_set_[t] = 1;
-      (vx == d_min ? members : found_).push_back(t);
-      if (pair_only) first_tie_ = q;
+      (vx == d_min ? found_ : tied_y).push_back(t);
+      if (pair_only) first_tie_ = t;
       pair_only = false;
     }
     if (pair_only) {
       const long double v = sum * 0.5L;  // exactly sum / 2, without a division
-      long double& entry = t < new_slot ? w_[rn + t - 1] : w_[row_[t] + new_slot - 1];
-      saved_[q] = entry;
+      long double& entry = t < new_slot ? w_[rn + t - 1] : w_[rt + new_slot - 1];
+      std::memcpy(&saved_[t], &entry, sizeof entry);  // a plain copy, not an x87 load and store
       entry = v;
-      if (v < best) {
+      if (Better(v, t, best, best_slot)) {
         best = v;
         best_slot = t;
       }
+    } else {
+      sum_[t] = sum;
     }
   }
-  members.insert(members.end(), found_.begin(), found_.end());
-  if (pair_only) {
+  if (!pair_only) {
+    // More members join: put back what was written before the first tie, and make the sums
+    // the pass did not keep there (stores of extended values are the dear part of the pass).
+    for (const uint32_t t : slots_) {
+      if (t >= first_tie_) break;
+      if (t == x || t == y) continue;
+      long double& entry = t < new_slot ? w_[rn + t - 1] : w_[Row(t) + new_slot - 1];
+      std::memcpy(&entry, &saved_[t], sizeof entry);
+      long double sum = 0.0L + D(x, t);
+      sum += D(y, t);
+      sum_[t] = sum;
+    }
+    AppendInIdOrder(members, 0);
+    found_.swap(tied_y);
+    AppendInIdOrder(members, 0);
+  } else {
     pair_best_ = best;
     pair_best_slot_ = best_slot;
   }
-  // Otherwise: members found in this pass were never written over; those found later are put
-  // back as they are found (RestoreEntry), and whatever else was written is made again by the
-  // new row.
+  // Otherwise the new row is made again once all members are known.
   return pair_only;
 }
 
@@ -299,7 +326,9 @@ bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTabl
   }
   if (matrix.v.size() != TriangleSize(n))
     throw std::invalid_argument("UPGMA: the matrix does not hold n(n+1)/2 entries");
-  w_ = buffer_.Fill(matrix.v, similarities);
+  w_ = buffer_.Reserve(matrix.v.size());
+  source_ = matrix.v.data();
+  one_minus_ = similarities;
   nodes_ = &nodes;
   n_ = n;
   labels_ = &labels;
@@ -316,6 +345,8 @@ bool Clustering::Cluster() {
   nn_.assign(n + 1, 0);
   mind_.assign(n + 1, kInf);
   pos_.assign(n + 1, 0);
+  slots_.clear();
+  slots_.reserve(n);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
   saved_.assign(n + 1, 0);
@@ -331,12 +362,17 @@ bool Clustering::Cluster() {
     active_[a] = 1;
     pos_[a] = a - 1;
     order_.push_back(a);
-    const long double* r = w_ + row_[a];
+    slots_.push_back(a);
+    // The row is copied and its minimum taken in the same pass over the caller's matrix.
+    const long double* from = source_ + row_[a];
+    long double* r = w_ + row_[a];
     long double best = kInf;
     uint32_t best_slot = 0;
-    for (uint32_t b = 1; b < a; ++b) {
-      if (r[b - 1] < best) {
-        best = r[b - 1];
+    for (uint32_t b = 1; b <= a; ++b) {
+      const long double v = one_minus_ ? 1 - from[b - 1] : from[b - 1];
+      r[b - 1] = v;
+      if (v < best && b < a) {
+        best = v;
         best_slot = b;
       }
     }
@@ -387,23 +423,24 @@ bool Clustering::Cluster() {
     const bool pair_only = FusedPairPass(a, nn_[a], d_min, new_slot, members);
     for (size_t k = 2; k < members.size(); ++k) {
       const uint32_t x = members[k];
-      const size_t rx = row_[x];
-      const size_t m = order_.size();
-      const uint32_t* ord = order_.data();
+      const size_t rx = Row(x);
+      const size_t m = slots_.size();
+      const uint32_t* sl = slots_.data();
+      found_.clear();
       for (size_t q = 0; q < m; ++q) {
         // Entries below row x lie one per row; ask for them well ahead.
-        if (q + kAhead < m && ord[q + kAhead] > x)
-          __builtin_prefetch(&w_[row_[ord[q + kAhead]] + x - 1]);
-        const uint32_t t = ord[q];
+        if (q + kAhead < m && sl[q + kAhead] > x)
+          __builtin_prefetch(&w_[Row(sl[q + kAhead]) + x - 1]);
+        const uint32_t t = sl[q];
         if (t == x) continue;
-        const long double v = t < x ? w_[rx + t - 1] : w_[row_[t] + x - 1];
+        const long double v = t < x ? w_[rx + t - 1] : w_[Row(t) + x - 1];
         sum_[t] += v;
         if (v == d_min && !in_set_[t]) {
           in_set_[t] = 1;
-          RestoreEntry(new_slot, t);
-          members.push_back(t);
+          found_.push_back(t);
         }
       }
+      AppendInIdOrder(members, 0);
     }
     const size_t s = members.size();
 
@@ -448,26 +485,32 @@ bool Clustering::Cluster() {
       order_[kept++] = t;
     }
     order_.resize(kept);
+    kept = 0;
+    for (const uint32_t t : slots_) {
+      if (active_[t] || t == new_slot) slots_[kept++] = t;
+    }
+    slots_.resize(kept);
 
     // The new cluster's row: the plain mean over the members, each counting once.
     const size_t rn = row_[new_slot];
     long double best = pair_best_;
     uint32_t best_slot = pair_best_slot_;
-    const size_t m = pair_only ? 0 : order_.size();
+    const size_t m = pair_only ? 0 : slots_.size();
     if (!pair_only) best = kInf, best_slot = 0;
     const long double divisor = static_cast<long double>(s);
-    const uint32_t* ord = order_.data();
+    const uint32_t* sl = slots_.data();
     for (size_t q = 0; q < m; ++q) {
-      if (q + kAhead < m && ord[q + kAhead] > new_slot)
-        __builtin_prefetch(&w_[row_[ord[q + kAhead]] + new_slot - 1], 1);
-      const uint32_t t = ord[q];
+      if (q + kAhead < m && sl[q + kAhead] > new_slot)
+        __builtin_prefetch(&w_[Row(sl[q + kAhead]) + new_slot - 1], 1);
+      const uint32_t t = sl[q];
+      if (t == new_slot) continue;
       const long double v = sum_[t] / divisor;
       if (t < new_slot) {
         w_[rn + t - 1] = v;
       } else {
-        w_[row_[t] + new_slot - 1] = v;
+        w_[Row(t) + new_slot - 1] = v;
       }
-      if (v < best) {
+      if (Better(v, t, best, best_slot)) {
         best = v;
         best_slot = t;
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -128,6 +129,27 @@ TEST(UPGMA, ChainOfTiesCanGiveANegativeLength) {
   RecordingReporter rep;
   EXPECT_EQ(NewickText(t, "T", rep),
             "(D:0.150000000, (C:0.233333333, A:0.233333333, B:0.233333333):-0.083333333)T;");
+}
+
+TEST(UPGMA, ANewRowTiedAtItsMinimumPointsToTheFirstClusterInMatrixOrder) {
+  // (2,1) joins into X, which keeps slot 2; (6,5) joins into Y in slot 6. Y's row then ties at
+  // 1/8 with X (a lower slot, but last in matrix order) and with leaves 3 and 4, so the merge set
+  // is Y, 3, 4, X. The height sums the member pairs in that order; with d(3,4) one long double
+  // step above 1/4 the sum rounds differently when X is wrongly taken second.
+  const long double m = 0.125L, d34 = 0.25L + std::ldexp(1.0L, -65), d3x = 0.7L, d4x = 0.9L;
+  const SimilarityMatrix d = Triangle({{0},
+                                       {0.01L, 0},
+                                       {d3x, d3x, 0},
+                                       {d4x, d4x, d34, 0},
+                                       {m, m, m, m, 0},
+                                       {m, m, m, m, 0.02L, 0}});
+  const NodeTable t = ClusterBoth(d, {"L1", "L2", "L3", "L4", "L5", "L6"});
+  ASSERT_EQ(t.Count(), 9u);
+  const long double in_order = ((3 * m + d34) + d3x) + d4x, x_second = ((3 * m + d3x) + d4x) + d34;
+  ASSERT_NE(in_order, x_second);
+  EXPECT_EQ(t[7].length, in_order / 12);
+  EXPECT_EQ(t[7].label, "L3");
+  EXPECT_EQ(t[8].label, "L4");
 }
 
 TEST(UPGMA, DiagonalEntriesNeverTakePart) {
