@@ -26,4 +26,7 @@ target_sources(velkcore PRIVATE
   app/commands/ttests.cpp
   app/views.cpp
   app/commands/views.cpp
+  app/run_record.cpp
+  app/commands/reproducibility.cpp
+  app/commands/quality.cpp
 )
