@@ -8,14 +8,21 @@ namespace velk {
 void StartRecord(Program& p, const std::string& path) {
   RunRecord& r = p.record;
   r.data_file = path;
-  r.data_sha256 = FileSha256Hex(path).value_or("");
+  r.data_sha256.reset();
   r.filters.clear();
+  if (p.settings.ReproducibilityRecord) TakeDigest(r);
+}
+
+void TakeDigest(const RunRecord& r) {
+  if (!r.data_sha256 && !r.data_file.empty())
+    r.data_sha256 = FileSha256Hex(r.data_file).value_or("");
 }
 
 void NoteFilter(Program& p, const std::string& text) { p.record.filters.push_back(text); }
 
 std::string RecordLine(const Program& p) {
   const RunRecord& r = p.record;
+  TakeDigest(r);
   std::string line = "{Reproducibility record: ";
   line += kMainCaption;
   line += "; seed " + std::to_string(p.rng.seed());
@@ -23,7 +30,7 @@ std::string RecordLine(const Program& p) {
     line += "; data file none; SHA-256 none";
   } else {
     line += "; data file \"" + r.data_file + "\"; SHA-256 ";
-    line += r.data_sha256.empty() ? "unreadable" : r.data_sha256;
+    line += r.data_sha256->empty() ? "unreadable" : *r.data_sha256;
   }
   line += "; filters since loading:";
   if (r.filters.empty()) line += " none";

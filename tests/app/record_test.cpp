@@ -157,12 +157,45 @@ TEST(ReproducibilityRecord, WithoutDataAndWithAnUnreadableFileTheFieldsSaySo) {
 
   // A name with a line break stays on one line.
   p.record.data_file = "a\nb.txt";
-  p.record.data_sha256.clear();
+  p.record.data_sha256 = "";
   Script(p, ui, "run Trees > Strict Consensus\n");
   EXPECT_EQ(Lines(ReadFile("analysis.txt")).back(),
             std::string(kRecordStart) + kMainCaption +
                 "; seed 1; data file \"a?b.txt\"; SHA-256 unreadable; filters since loading: "
                 "none}\r");
+}
+
+TEST(ReproducibilityRecord, TheDigestIsOfTheFileAsLoadedWhileTheRecordIsOn) {
+  const std::string changed = "I1 I2\r\n1 0\r\n*\r\n";
+  const struct {
+    const char* before_load;
+    const char* after_load;
+    bool change_file;
+    std::string digest;
+  } cases[] = {
+      // On at the load: a later change of the file does not change the record.
+      {"set ReproducibilityRecord true\n", "", true, Sha256Hex(kData)},
+      {"fields CheckBox1=true\nrun Options > Reproducibility Record...\n", "", true,
+       Sha256Hex(kData)},
+      // Switched on after the load: the dialog takes the digest at once.
+      {"", "fields CheckBox1=true\nrun Options > Reproducibility Record...\n", true,
+       Sha256Hex(kData)},
+      // Set by a script after the load: taken with the first record line.
+      {"", "set ReproducibilityRecord true\n", false, Sha256Hex(kData)},
+      {"", "set ReproducibilityRecord true\n", true, Sha256Hex(changed)},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile("data.txt", kData);
+    Program p;
+    ScriptedUi ui;
+    Script(p, ui, std::string(c.before_load) + "load data.txt\n" + c.after_load);
+    if (c.change_file) WriteFile("data.txt", changed);
+    Script(p, ui, "run DataMatrix > Missing Data Statistics\n");
+    const std::string record = Lines(ReadFile("analysis.txt")).back();
+    EXPECT_NE(record.find("; SHA-256 " + c.digest + ";"), std::string::npos)
+        << c.before_load << c.after_load << record;
+  }
 }
 
 TEST(ReproducibilityRecord, TheOptionsDialogSwitchesIt) {

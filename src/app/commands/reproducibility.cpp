@@ -5,6 +5,7 @@
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
+#include "app/run_record.h"
 
 namespace velk {
 
@@ -15,6 +16,7 @@ void ReproducibilityRecord1Click(Program& p, Ui& ui) {
   dialog.CheckBox1 = p.settings.ReproducibilityRecord;
   if (!ui.ShowForm(dialog)) return;
   p.settings.ReproducibilityRecord = dialog.CheckBox1;
+  if (dialog.CheckBox1) TakeDigest(p.record);
   StatusMessage(p, ui,
                 std::string("Reproducibility record in the analysis output file: ") +
                     FormatBool(dialog.CheckBox1));
