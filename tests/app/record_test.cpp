@@ -141,6 +141,35 @@ TEST(ReproducibilityRecord, TheLineNamesProgramSeedDataAndFiltersSinceTheLastLoa
                           " 2) Original data matrix restored}\r");
 }
 
+TEST(ReproducibilityRecord, LocusSetsAndBandProfilesAreStepsToo) {
+  const struct {
+    const char* script;
+    const char* filters;
+  } cases[] = {
+      {"fields CheckListBox1=101 Edit2=setA Button5=press ComboBox2=setA Button7=press\n"
+       "run DataMatrix > Group Manager\n",
+       " 1) Locus set selected: setA}"},
+      {"fields OKBtn=press\nrun DataMatrix > Group Manager\n"
+       "run DataMatrix > Select Group Only > AllData/P\n"
+       "run DataMatrix > Group-based Profiles > Additive Band Profile\n",
+       " 1) Group selected: AllData/P; 2) Entire data set (AllData) selected;"
+       " 3) Generated Additive Band Profile}"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile("data.txt", kData);
+    Program p;
+    ScriptedUi ui;
+    Script(p, ui,
+           std::string("set ReproducibilityRecord true\nload data.txt\n") + c.script +
+               "run DataMatrix > Missing Data Statistics\n");
+    const std::string record = Lines(ReadFile("analysis.txt")).back();
+    const std::string tail = std::string("; filters since loading:") + c.filters + "\r";
+    ASSERT_GE(record.size(), tail.size());
+    EXPECT_EQ(record.substr(record.size() - tail.size()), tail) << c.script;
+  }
+}
+
 TEST(ReproducibilityRecord, WithoutDataAndWithAnUnreadableFileTheFieldsSaySo) {
   ScratchDir dir;
   Program p;

@@ -71,6 +71,7 @@ void BandProfiles(Program& p, Ui& ui, ProfileFn profile, const std::string& capt
   if (p.data.CurrentGroup != 0) {
     SelectGroup(p.data, p.GroupList, 0, reporter);
     ++p.selection_serial;
+    NoteFilter(p, "Entire data set (AllData) selected");
   }
   DataSet& d = p.data;
   const size_t groups = std::min<size_t>(p.GroupList.size() - 1, kMaxLabels);
