@@ -5,6 +5,7 @@
 
 #include "app/menu.h"
 #include "app/messages.h"
+#include "app/run_record.h"
 #include "core/selection.h"
 
 namespace velk {
@@ -28,9 +29,10 @@ void geh(Program& p, Ui& ui, size_t index) {
   const int16_t before = p.data.CurrentGroup;
   SelectGroup(p.data, p.GroupList, static_cast<uint16_t>(index), reporter);
   if (p.data.CurrentGroup != before) ++p.selection_serial;
-  StatusMessage(p, ui,
-                index == 0 ? "Entire data set (AllData) selected"
-                           : "Group selected: " + p.GroupList[index].Name);
+  const std::string text = index == 0 ? "Entire data set (AllData) selected"
+                                      : "Group selected: " + p.GroupList[index].Name;
+  StatusMessage(p, ui, text);
+  if (p.data.CurrentGroup != before) NoteFilter(p, text);
 }
 
 bool RunGroupMenuItem(Program& p, Ui& ui, const std::vector<std::string>& captions) {
@@ -57,6 +59,7 @@ bool EndSelection(Program& p, Ui& ui) {
     SelectLocusSet(p.data, p.LocusSetList, p.CurrentLocusSet, p.CurrentLocusSet, 0, reporter);
   ++p.selection_serial;
   StatusMessage(p, ui, "Entire data set (AllData) selected");
+  NoteFilter(p, "Entire data set (AllData) selected");
   return true;
 }
 
@@ -70,8 +73,11 @@ void RebuildGroupMenu(Program& p, Ui& ui) {
 void ApplyLocusSet(Program& p, Ui& ui, uint16_t previous, uint16_t next) {
   UiReporter reporter(ui);
   if (SelectLocusSet(p.data, p.LocusSetList, p.CurrentLocusSet, previous, next, reporter) &&
-      previous != next)
+      previous != next) {
     ++p.selection_serial;
+    if (next < p.LocusSetList.size())
+      NoteFilter(p, "Locus set selected: " + p.LocusSetList[next].Name);
+  }
 }
 
 }  // namespace velk

@@ -100,6 +100,7 @@ std::vector<MenuEntry> BuildTable() {
       Item({O, "Similarity &Coefficient Selection"}),
       Separator(O),
       Item({O, "Tree Line &Ending..."}),
+      Item({O, "&Reproducibility Record..."}),
       Item({H, "&About"}),
       Item({H, "&Help"}),
       Separator(F),
@@ -110,6 +111,8 @@ std::vector<MenuEntry> BuildTable() {
       Item({A, "&Principal Coordinates (PCoA)"}, B),
       Separator(T),
       Item({T, "View &Tree File..."}),
+      Separator(D),
+      Item({D, "Data &Quality Report"}, B),
   };
   for (auto& e : t) {
     if (e.path.back() == "&Turn log on") e.alt_caption = "Turn log off";
@@ -133,6 +136,8 @@ std::vector<MenuEntry> BuildTable() {
   RegisterReplicateCommands(reg);
   RegisterRSupportCommands(reg);
   RegisterViewCommands(reg);
+  RegisterRecordCommands(reg);
+  RegisterQualityCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

@@ -66,5 +66,7 @@ void RegisterGroupCommands(Registry& r);
 void RegisterConsensusCommands(Registry& r);
 void RegisterReplicateCommands(Registry& r);
 void RegisterRSupportCommands(Registry& r);
+void RegisterRecordCommands(Registry& r);
+void RegisterQualityCommands(Registry& r);
 
 }  // namespace velk

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/messages.h"
+#include "app/run_record.h"
 #include "util/errors.h"
 #include "util/format.h"
 
@@ -43,7 +44,15 @@ OutputFile& OutputFile::Line(const std::string& text) {
   return *this;
 }
 
-void OutputFile::Close() { file_.Commit(); }
+void OutputFile::Close() {
+  if (!closing_line_.empty()) Line(closing_line_);
+  file_.Commit();
+}
+
+AnalysisFile::AnalysisFile(const Program& p, bool rewrite)
+    : OutputFile(p.settings.AnalysisFileName, rewrite) {
+  if (p.settings.ReproducibilityRecord) closing_line_ = RecordLine(p);
+}
 
 ReplacingFile::ReplacingFile(const std::string& target) : file_(target, FileWrite::Rewrite) {}
 

@@ -33,9 +33,21 @@ class OutputFile {
   void Close();
   std::ofstream& stream() { return file_.stream(); }
 
+ protected:
+  // Written as the last line by Close: the one place a block of a file is finished.
+  std::string closing_line_;
+
  private:
   void Check();
   SafeFile file_;
+};
+
+// The analysis output file (AnalysisFileName). While the ReproducibilityRecord setting is on,
+// every block written through it ends with the record's remark line; off, the file is exactly
+// what the block writes.
+class AnalysisFile : public OutputFile {
+ public:
+  AnalysisFile(const Program& p, bool rewrite);
 };
 
 // A file that replaces an earlier one: written under a temporary name beside the target (a

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run_record.h"
 #include "core/dataset.h"
-#include "core/reader.h"
 #include "core/groups.h"
+#include "core/reader.h"
 #include "stats/simmatrix.h"
 #include "util/random.h"
 
@@ -92,6 +93,8 @@ struct Settings : FileFormat {
   uint32_t AmovaPermutations = 999;
   uint8_t AmovaMissingData = 0;  // 0 pairwise over the loci both scored, 1 complete loci only
   uint8_t AmovaLevels = 1;       // 1 populations, 2 sub-populations within populations
+  // A remark line after each block of the analysis output file: program, seed, data, filters.
+  bool ReproducibilityRecord = false;
 };
 
 struct Program {
@@ -133,6 +136,8 @@ struct Program {
   std::string log_caption = "&Turn log on";
 
   Random rng;
+  // The data file and the changes made to the data set since it was loaded.
+  RunRecord record;
 
   // Set by "E&xit": the window closes, the batch runner stops.
   bool exit_requested = false;

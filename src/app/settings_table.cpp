@@ -55,6 +55,7 @@ const std::vector<Entry>& Table() {
       VELK_SETTING(TreeLineNul),
       VELK_SETTING(AmovaPermutations),     VELK_SETTING(AmovaMissingData),
       VELK_SETTING(AmovaLevels),
+      VELK_SETTING(ReproducibilityRecord),
   };
   return table;
 }

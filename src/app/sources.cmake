@@ -26,6 +26,9 @@ target_sources(velkcore PRIVATE
   app/commands/ttests.cpp
   app/views.cpp
   app/commands/views.cpp
+  app/run_record.cpp
+  app/commands/reproducibility.cpp
+  app/commands/quality.cpp
 )
 # Where "&Help" finds the guide.
 target_sources(velkcore PRIVATE app/help_document.cpp)

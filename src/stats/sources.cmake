@@ -33,3 +33,5 @@ include(stats/amova_sources.cmake)
 include(stats/ttest_sources.cmake)
 # Principal coordinates.
 include(stats/pcoa_sources.cmake)
+# Data-quality report.
+target_sources(velkcore PRIVATE stats/data_quality.cpp)

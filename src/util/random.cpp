@@ -5,8 +5,7 @@
 namespace velk {
 
 void Random::SeedFromClock() {
-  engine_.seed(static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  Seed(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
 uint64_t Random::UniformInt(uint64_t n) {

@@ -6,4 +6,5 @@ target_sources(velkcore PRIVATE
   util/random.cpp
   util/safe_file.cpp
   util/text.cpp
+  util/sha256.cpp
 )

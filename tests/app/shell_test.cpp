@@ -83,6 +83,7 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TreeLineNul", "true"},
       {"AmovaPermutations", "999"},   {"AmovaMissingData", "0"},
       {"AmovaLevels", "1"},
+      {"ReproducibilityRecord", "false"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());
   for (const auto& [name, value] : defaults) EXPECT_EQ(GetSetting(p, name), value) << name;
@@ -336,9 +337,10 @@ TEST(Menu, CaptionsGuardsAndLookup) {
     hidden += e.hidden;
   }
   // The first 60 items and 5 separators, then the tree-line setting, AMOVA and the four windows
-  // on data and results, each after a separator of its own.
-  EXPECT_EQ(items, 60 + 1 + 1 + 4);
-  EXPECT_EQ(separators, 5 + 1 + 1 + 4);
+  // on data and results, each after a separator of its own; the reproducibility record beside
+  // the tree-line setting, and the data-quality report after a separator.
+  EXPECT_EQ(items, 60 + 1 + 1 + 4 + 1 + 1);
+  EXPECT_EQ(separators, 5 + 1 + 1 + 4 + 1);
   EXPECT_EQ(hidden, 1);
 
   const struct {
@@ -356,6 +358,9 @@ TEST(Menu, CaptionsGuardsAndLookup) {
       {{"File", "Turn log off"}, "&File > &Turn log on", Guard::None},
       {{"Analysis", "Shannon's Index"}, "&Analysis > &Shannon's Index", Guard::Plain},
       {{"Analysis", "AMOVA..."}, "&Analysis > A&MOVA...", Guard::Bang},
+      {{"Options", "Reproducibility Record..."}, "&Options > &Reproducibility Record...",
+       Guard::None},
+      {{"DataMatrix", "Data Quality Report"}, "&DataMatrix > Data &Quality Report", Guard::Bang},
       {{"Replicate Analyses", "Bootstrap Shannon's Variance (SH+RMD)"},
        "&Replicate Analyses > Bootstrap Shannon's &Variance (SH+RMD)", Guard::Plain},
   };

@@ -53,7 +53,10 @@ TEST(Load, TheDefaultExample) {
   EXPECT_EQ(ui.file_requests()[0].filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
   EXPECT_EQ(ui.forms_shown(), std::vector<std::string>{"File Parameter Selection"});
   EXPECT_TRUE(Errors(ui).empty()) << ::testing::PrintToString(Errors(ui));
-  EXPECT_EQ(ui.statuses().back(), "Loading File: example.txt");
+  // The data-quality summary follows the load message.
+  EXPECT_EQ(ui.statuses(),
+            (std::vector<std::string>{"Loading File: example.txt",
+                                      "Data set: 3 individuals, 2 loci, 16.67% missing data"}));
   EXPECT_TRUE(p.data.DataLoaded);
   EXPECT_EQ(p.data.DataMatrix, (std::vector<uint8_t>{1, 0, 9, 0, 1, 1}));
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"Ind1", "Ind2", "Ind3"}));

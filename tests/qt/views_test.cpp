@@ -282,9 +282,11 @@ class ViewsTest : public QObject {
       QVERIFY(menu);
       const QList<QAction*> actions = menu->actions();
       QVERIFY(actions.size() >= 2);
-      QCOMPARE(actions.last()->text(), item);
-      QVERIFY(actions.last()->isEnabled());
-      QVERIFY(actions[actions.size() - 2]->isSeparator());
+      // The data-quality report came later, after a separator of its own.
+      const qsizetype at = menu_caption == "&DataMatrix" ? actions.size() - 3 : actions.size() - 1;
+      QCOMPARE(actions[at]->text(), item);
+      QVERIFY(actions[at]->isEnabled());
+      QVERIFY(actions[at - 1]->isSeparator());
     }
     w.FindAction("&DataMatrix > &View Data Matrix")->trigger();
     QVERIFY(w.data_view() && w.data_view()->isVisible());

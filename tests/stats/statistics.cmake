@@ -1,1 +1,2 @@
 velk_add_test(statistics_test statistics_test.cpp frequencies_test.cpp)
+velk_add_test(data_quality_test data_quality_test.cpp)

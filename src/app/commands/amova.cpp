@@ -202,7 +202,7 @@ void AMOVA1Click(Program& p, Ui& ui) {
     return;
   }
   const bool rewrite = ConfirmAppend(ui, s.AnalysisFileName);
-  OutputFile out(s.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   WriteBlock(out, p, h, dist, complete_loci, r, options.permutations, options.seed, base);
   out.Close();
   StatusMessage(p, ui, "AMOVA written to analysis output file");

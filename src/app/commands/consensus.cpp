@@ -44,7 +44,7 @@ void RunConsensus(Program& p, Ui& ui, Kind kind) {
                                 ? StrictConsensus(trees, reporter)
                                 : MajorityRuleConsensus(trees, s.MRConsensusThreshold, reporter);
   const bool rewrite_analysis = ConfirmAppend(ui, s.AnalysisFileName);
-  OutputFile out(s.AnalysisFileName, rewrite_analysis);
+  AnalysisFile out(p, rewrite_analysis);
   out.Write(r.listing);
   out.Close();
   if (r.text) WriteLineToFile(*r.text, s.ConsensusOutFileName, rewrite);

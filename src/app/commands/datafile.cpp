@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/quality.h"
 #include "app/forms/file_params.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
+#include "app/run_record.h"
 #include "core/groups.h"
 #include "core/reader.h"
 #include "core/writer.h"
@@ -67,7 +69,10 @@ void Load1Click(Program& p, Ui& ui) {
 
   UiReporter reporter(ui);
   const ReadResult result = ReadDataFile(path, p.settings, p.data, reporter);
-  if (result != ReadResult::FailedUnchanged) ForgetPreviousDataSet(p);
+  if (result != ReadResult::FailedUnchanged) {
+    ForgetPreviousDataSet(p);
+    StartRecord(p, path);
+  }
   StatusMessage(p, ui, "Loading File: " + path);
   // The blocks belong to the data block above them: a file whose data was refused does not
   // bring its groups to another data set.
@@ -75,6 +80,7 @@ void Load1Click(Program& p, Ui& ui) {
     ReadGroupsBlock(path, p.GroupList, p.data, p.ManagerGroup, reporter);
     ReadLocusSetsBlock(path, p.LocusSetList, p.data, p.CurrentLocusSet, reporter);
   }
+  if (result == ReadResult::Success) StatusMessage(p, ui, LoadSummaryText(p.data));
 }
 
 // "&Save DataMatrix". The file is written beside the target and renamed over it when complete,

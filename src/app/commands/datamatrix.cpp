@@ -11,6 +11,7 @@
 #include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
+#include "app/run_record.h"
 #include "core/filter.h"
 #include "util/format.h"
 #include "util/text.h"
@@ -88,6 +89,7 @@ void Remove(Program& p, Ui& ui, Dimension dim, const RemovalCriterion& criterion
   if (!removed) return;
   const std::string n = std::to_string(*removed);
   StatusMessage(p, ui, "Removing " + n + status_rest);
+  NoteFilter(p, "Removing " + n + status_rest);
   AskMessage(ui, n + box_rest, caption, Buttons::OK);
 }
 
@@ -164,6 +166,8 @@ void ReplaceMissingData(Program& p, Ui& ui) {
   ReplaceMissing(p.data.DataMatrix, replaced, p.settings.MDRPresenceFraction, p.rng);
   p.data.DataMatrix = std::move(replaced);
   StatusMessage(p, ui, "Replacing missing data (?) with 0s and 1s.");
+  NoteFilter(
+      p, "Replacing missing data with " + Percent(p.settings.MDRPresenceFraction) + "% presences");
 }
 
 void MissingDataReplacementSettings(Program& p, Ui& ui) {
@@ -196,6 +200,7 @@ void RestoreOriginalMatrix(Program& p, Ui& ui) {
   EndSelection(p, ui);
   RestoreOriginal(p.data);
   StatusMessage(p, ui, "Original data matrix restored");
+  NoteFilter(p, "Original data matrix restored");
 }
 
 }  // namespace

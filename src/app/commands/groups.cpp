@@ -9,6 +9,7 @@
 #include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
+#include "app/run_record.h"
 #include "core/profiles.h"
 #include "core/selection.h"
 
@@ -33,6 +34,7 @@ void FollowSelectedGroup(Program& p, Ui& ui, const dsfilterrec& selected) {
   SelectGroup(p.data, p.GroupList, 0, reporter);
   ++p.selection_serial;
   StatusMessage(p, ui, "Entire data set (AllData) selected");
+  NoteFilter(p, "Entire data set (AllData) selected");
 }
 
 // "&Group Manager" (Groups1Click).
@@ -69,6 +71,7 @@ void BandProfiles(Program& p, Ui& ui, ProfileFn profile, const std::string& capt
   if (p.data.CurrentGroup != 0) {
     SelectGroup(p.data, p.GroupList, 0, reporter);
     ++p.selection_serial;
+    NoteFilter(p, "Entire data set (AllData) selected");
   }
   DataSet& d = p.data;
   const size_t groups = std::min<size_t>(p.GroupList.size() - 1, kMaxLabels);
@@ -97,6 +100,7 @@ void BandProfiles(Program& p, Ui& ui, ProfileFn profile, const std::string& capt
   ++p.selection_serial;
   AskMessage(ui, text, caption, Buttons::OK);
   StatusMessage(p, ui, status);
+  NoteFilter(p, status);
 }
 
 void AdditiveBandProfile1Click(Program& p, Ui& ui) {

@@ -66,8 +66,8 @@ void RunSeries(Program& p, Ui& ui, SeriesSettings& series) {
   series.seed = p.rng.Next();
   series.threads = SeriesThreads(s);
 
-  std::optional<OutputFile> analysis;
-  if (series.save_matrices) analysis.emplace(s.AnalysisFileName, false);
+  std::optional<AnalysisFile> analysis;
+  if (series.save_matrices) analysis.emplace(p, false);
   auto sink = [&](uint32_t, ReplicateOutput& out) {
     for (const auto& e : out.errors) ErrorMessage(ui, e);
     if (analysis) analysis->Write(out.matrix_block);

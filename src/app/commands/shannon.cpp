@@ -149,7 +149,7 @@ void N1Click(Program& p, Ui& ui) {
       "entire data matrix!\r\n\r\nWrite to analysis file?";
   if (AskMessage(ui, text, "Shannon's Diversity Index", Buttons::YesNo) != Answer::Yes) return;
   const bool rewrite = ConfirmAppend(ui, s.AnalysisFileName);
-  OutputFile out(s.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   out.Line("Shannon's index and variance/std.dev. (after Bowman & al., 1969)");
   out.Line("LogBase = " + LogBaseText(s));
   out.Line(FrequencyModeLine(s));
@@ -237,7 +237,7 @@ void XXX1Click(Program& p, Ui& ui) {
       "Shannon's Diversity Index Bootstrapped " + IntToText(s.SH) + " Times";
   if (AskMessage(ui, text, caption, Buttons::YesNo) != Answer::Yes) return;
   const bool rewrite = ConfirmAppend(ui, s.AnalysisFileName);
-  OutputFile out(s.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   out.Line("Shannon's index and variance/std.dev. bootstrapped " + IntToText(s.SH) + " times");
   out.Line("LogBase = " + LogBaseText(s));
   out.Line(FrequencyModeLine(s));

@@ -37,9 +37,9 @@ const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui) {
   return m;
 }
 
-void WriteSimilarityMatrix(const std::string& file_name, const SimilarityMatrix& m,
-                           const LabelList& labels, const std::string& title, bool rewrite) {
-  OutputFile file(file_name, rewrite);
+void WriteSimilarityMatrix(const Program& p, const SimilarityMatrix& m, const LabelList& labels,
+                           const std::string& title, bool rewrite) {
+  AnalysisFile file(p, rewrite);
   WriteSimilarityMatrix(file.stream(), m, labels, title);
   file.Close();
 }
@@ -47,10 +47,10 @@ void WriteSimilarityMatrix(const std::string& file_name, const SimilarityMatrix&
 void WriteDistanceMatrices(const Program& p, const SimilarityMatrix& m, const std::string& title) {
   const Settings& s = p.settings;
   if (s.DistanceOutput)
-    WriteSimilarityMatrix(s.AnalysisFileName, DistanceTransform(m), p.data.IndivLabels,
+    WriteSimilarityMatrix(p, DistanceTransform(m), p.data.IndivLabels,
                           "Distances d=1-s (" + title + ")", false);
   if (s.SqrtDistanceOutput)
-    WriteSimilarityMatrix(s.AnalysisFileName, SqrtDistanceTransform(m), p.data.IndivLabels,
+    WriteSimilarityMatrix(p, SqrtDistanceTransform(m), p.data.IndivLabels,
                           "Distances d=sqrt(1-s) (" + title + ")", false);
 }
 
@@ -126,7 +126,7 @@ void SimilarityCommand(Program& p, Ui& ui, const FormText& f) {
   }
   const bool rewrite = ConfirmAppend(ui, s.AnalysisFileName);
   const std::string title = std::string(f.title_word) + " " + name + " coefficients";
-  WriteSimilarityMatrix(s.AnalysisFileName, m, p.data.IndivLabels, title, rewrite);
+  WriteSimilarityMatrix(p, m, p.data.IndivLabels, title, rewrite);
   WriteDistanceMatrices(p, m, title);
   MakeCurrent(p, f.slot, f.label_prefix + name);
 }
@@ -196,12 +196,12 @@ void AverageJaccard2Click(Program& p, Ui& ui) {
                     " replicates and saving it to analysis output file");
   const bool rewrite = ConfirmAppend(ui, s.AnalysisFileName);
   const LabelList& labels = p.data.IndivLabels;
-  WriteSimilarityMatrix(s.AnalysisFileName, avg, labels,
+  WriteSimilarityMatrix(p, avg, labels,
                         "Average " + name + " coefficients (" + draws + " random draws)", rewrite);
-  WriteSimilarityMatrix(s.AnalysisFileName, variance, labels,
+  WriteSimilarityMatrix(p, variance, labels,
                         "Variance on " + name + " (" + draws + " random draws)", false);
-  WriteSimilarityMatrix(s.AnalysisFileName, sd, labels,
-                        "StdDev on " + name + " (" + draws + " random draws)", false);
+  WriteSimilarityMatrix(p, sd, labels, "StdDev on " + name + " (" + draws + " random draws)",
+                        false);
   WriteDistanceMatrices(p, avg, "Average " + name + " coefficients");
   MakeCurrent(p, SimSlot::Average, "Avg" + name + draws + "x");
 }

@@ -17,10 +17,10 @@ namespace velk {
 // would index past its triangle or pair the wrong individuals.
 const SimilarityMatrix* CurrentMatrixFor(Program& p, Ui& ui);
 
-// Writes the matrix block of m to the file: rewritten when `rewrite`, else appended to.
-// File errors throw IoError.
-void WriteSimilarityMatrix(const std::string& file_name, const SimilarityMatrix& m,
-                           const LabelList& labels, const std::string& title, bool rewrite);
+// Writes the matrix block of m to the analysis output file: rewritten when `rewrite`, else
+// appended to. File errors throw IoError.
+void WriteSimilarityMatrix(const Program& p, const SimilarityMatrix& m, const LabelList& labels,
+                           const std::string& title, bool rewrite);
 
 // Appends the d = 1 - s and then the d = sqrt(1 - s) matrix of m to the analysis output file,
 // each when its setting is on, titled "Distances d=1-s (" + title + ")" and

@@ -26,7 +26,7 @@ void Statistics1Click(Program& p, Ui& ui) {
   const MatrixStatistics s = ComputeMatrixStatistics(m);
   if (AskMessage(ui, MatrixStatisticsQuestion(s), "Statistics", Buttons::YesNo) == Answer::Yes) {
     // Appends to an existing file without the append-or-rewrite question.
-    OutputFile out(p.settings.AnalysisFileName, false);
+    AnalysisFile out(p, false);
     WriteMatrixStatistics(out.stream(), s);
     out.Close();
     StatusMessage(p, ui, "Data Matrix Statistics written to analysis output file");
@@ -51,7 +51,7 @@ void Frequencies1Click(Program& p, Ui& ui) {
   UiReporter reporter(ui);
   const auto freq = LocusFrequencies(m, mode, reporter);
   if (!freq) return;
-  OutputFile out(p.settings.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   WriteLocusFrequencies(out.stream(), *freq, p.data.LocusLabels);
   out.Close();
 }
@@ -64,7 +64,7 @@ void FrequenciesperIndividuals1Click(Program& p, Ui& ui) {
   UiReporter reporter(ui);
   const auto freq = IndividualFrequencies(m, reporter);
   if (!freq) return;
-  OutputFile out(p.settings.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   WriteIndividualFrequencies(out.stream(), *freq, p.data.IndivLabels);
   out.Close();
 }
@@ -74,7 +74,7 @@ void CheckMissingData1Click(Program& p, Ui& ui) {
   if (RefuseEmpty(ui, m)) return;
   StatusMessage(p, ui, "Writing missing data statistics to analysis output file:");
   const bool rewrite = ConfirmAppend(ui, p.settings.AnalysisFileName);
-  OutputFile out(p.settings.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   WriteMissingDataStatistics(out.stream(), m, p.data.IndivLabels, p.data.LocusLabels);
   out.Close();
 }

@@ -112,7 +112,7 @@ std::optional<trec> GroupBootstrap(Program& p, Ui& ui, size_t g, Reporter& repor
 // Appends one block ("Bowman" or "bootstrapped") to the analysis output file.
 void WriteBlock(Program& p, Ui& ui, const std::vector<trec>& list, const std::string& kind) {
   const Settings& s = p.settings;
-  OutputFile out(s.AnalysisFileName, false);
+  AnalysisFile out(p, false);
   if (s.TTestShowShannon) {
     out.Line("Shannon's index and variance (" + kind + ")");
     for (const trec& r : list) {

@@ -77,7 +77,7 @@ void PrincipalCoordinates1Click(Program& p, Ui& ui) {
   const std::string title = "Principal coordinates (PCoA) of " + p.MatrixLabel +
                             (nei_li ? ", Nei-Li distances" : ", distances d=1-s");
   const bool rewrite = ConfirmAppend(ui, p.settings.AnalysisFileName);
-  OutputFile out(p.settings.AnalysisFileName, rewrite);
+  AnalysisFile out(p, rewrite);
   WritePcoa(out.stream(), *r, p.data.IndivLabels, title);
   out.Close();
   StatusMessage(p, ui, "Principal coordinates written to analysis output file");
