@@ -1,5 +1,6 @@
 #include "stats/similarity.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "stats/matrix_text.h"
@@ -131,29 +132,43 @@ struct MaxMatch {
     return Quotient(b, b + diff);
   }
 };
+// Counts the undefined distances instead of reporting each at once: rows are filled on several
+// threads, and the reporter is told afterwards, once per undefined entry as a single-threaded
+// fill would tell it (the message never depends on the entry).
+class UndefinedCount : public Reporter {
+ public:
+  void Error(const std::string&) override { count_.fetch_add(1, std::memory_order_relaxed); }
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
+  uint64_t Count() const { return count_.load(); }
+
+ private:
+  std::atomic<uint64_t> count_{0};
+};
+
 template <class DiceFormula>
 struct NeiLiOf {
   DiceFormula dice;
   double r;
-  Reporter* reporter;
+  UndefinedCount* undefined;
   long double operator()(uint32_t x, uint32_t y) const {
-    return NeiLiTransform(dice(x, y), r, *reporter);
+    return NeiLiTransform(dice(x, y), r, *undefined);
   }
 };
 
 template <class F>
-void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, SimilarityMatrix& m,
-          const F& formula) {
+void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
+          SimilarityMatrix& m, const F& formula) {
   long double* v = m.v.data();
-  ForEachPairCount(packed, q, isa, [&](uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
-    v[static_cast<size_t>(i) * (i + 1) / 2 + j] = formula(x, y);
-  });
+  ForEachPairCountParallel(packed, q, isa, threads,
+                           [&](uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
+                             v[static_cast<size_t>(i) * (i + 1) / 2 + j] = formula(x, y);
+                           });
 }
 
 }  // namespace
 
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
-                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa) {
+                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa, unsigned threads) {
   if (coefficient > kNeiLi) {
     const char* which = form == SimForm::Standard ? "1" : form == SimForm::Minimum ? "2" : "3";
     reporter.Error(std::string("VelkCore: Unknown coeffient ") + which);
@@ -162,71 +177,80 @@ bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient,
   if (m.n != packed.IndivCount() || m.v.size() != TriangleSize(packed.IndivCount()))
     m = SimilarityMatrix(packed.IndivCount());
   const uint32_t loci = packed.LocusCount();
+  UndefinedCount undefined;
   switch (form) {
     case SimForm::Standard:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, GuardedJaccard{});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, GuardedJaccard{});
           break;
         case kDice:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, DoubledRatio{});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, DoubledRatio{});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::MatchDiff, isa, m, PlainRatio{});
+          Fill(packed, PairQuantities::MatchDiff, isa, threads, m, PlainRatio{});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, NeiLiOf<DoubledRatio>{{}, r, &reporter});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m,
+               NeiLiOf<DoubledRatio>{{}, r, &undefined});
           break;
       }
       break;
     case SimForm::Minimum:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::SharedUnequal, isa, m, GuardedJaccard{});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m, GuardedJaccard{});
           break;
         case kDice:
-          Fill(packed, PairQuantities::SharedUnequal, isa, m, DoubledRatio{});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m, DoubledRatio{});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::MatchUnequal, isa, m, PlainRatio{});
+          Fill(packed, PairQuantities::MatchUnequal, isa, threads, m, PlainRatio{});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::SharedUnequal, isa, m,
-               NeiLiOf<DoubledRatio>{{}, r, &reporter});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m,
+               NeiLiOf<DoubledRatio>{{}, r, &undefined});
           break;
       }
       break;
     case SimForm::Maximum:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m, MaxShared{loci, false});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m, MaxShared{loci, false});
           break;
         case kDice:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m, MaxShared{loci, true});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m, MaxShared{loci, true});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, MaxMatch{loci});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, MaxMatch{loci});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m,
-               NeiLiOf<MaxShared>{{loci, true}, r, &reporter});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m,
+               NeiLiOf<MaxShared>{{loci, true}, r, &undefined});
           break;
       }
       break;
   }
+  for (uint64_t k = undefined.Count(); k > 0; --k) reporter.Error("Undefined NeiLi distance");
   return true;
 }
 
-SimilarityMatrix DistanceTransform(const SimilarityMatrix& s) {
-  SimilarityMatrix d = s;
-  for (long double& x : d.v) x = 1.0L - x;
+// The result is made uninitialised and written once, not copied from s and then overwritten.
+template <class F>
+SimilarityMatrix Transformed(const SimilarityMatrix& s, F f) {
+  SimilarityMatrix d;
+  d.n = s.n;
+  d.v = MatrixValues(s.v.size());
+  for (size_t k = 0; k < s.v.size(); ++k) d.v[k] = f(s.v[k]);
   return d;
 }
 
+SimilarityMatrix DistanceTransform(const SimilarityMatrix& s) {
+  return Transformed(s, [](long double x) { return 1.0L - x; });
+}
+
 SimilarityMatrix SqrtDistanceTransform(const SimilarityMatrix& s) {
-  SimilarityMatrix d = s;
-  for (long double& x : d.v) x = std::sqrt(1.0L - x);
-  return d;
+  return Transformed(s, [](long double x) { return std::sqrt(1.0L - x); });
 }
 
 void WriteSimilarityMatrix(std::ostream& out, const SimilarityMatrix& m, const LabelList& labels,

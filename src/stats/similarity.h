@@ -41,20 +41,29 @@ long double CoefficientValue(uint8_t coefficient, SimForm form, const PairCounts
 // Fills m (made for packed.IndivCount() individuals) with the coefficient in the given form,
 // row by row, j <= i. A coefficient outside 0 ... 3 computes nothing and reports "VelkCore:
 // Unknown coeffient 1" (standard), "... 2" (minimum) or "... 3" (maximum); the result is then
-// false. `isa` chooses the popcount kernel; every kernel gives the same bits.
+// false. `isa` chooses the popcount kernel; every kernel gives the same bits. The rows are
+// shared among `threads` threads, with the same bits on any number; undefined Nei-Li entries
+// are reported once each after the fill.
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
-                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa = BestKernelIsa());
+                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa = BestKernelIsa(),
+                   unsigned threads = DefaultThreads());
 inline bool ComputeStandardMatrix(const PackedBands& packed, uint8_t coefficient, double r,
-                                  SimilarityMatrix& m, Reporter& reporter) {
-  return ComputeMatrix(SimForm::Standard, packed, coefficient, r, m, reporter);
+                                  SimilarityMatrix& m, Reporter& reporter,
+                                  unsigned threads = DefaultThreads()) {
+  return ComputeMatrix(SimForm::Standard, packed, coefficient, r, m, reporter, BestKernelIsa(),
+                       threads);
 }
 inline bool ComputeMinimumMatrix(const PackedBands& packed, uint8_t coefficient, double r,
-                                 SimilarityMatrix& m, Reporter& reporter) {
-  return ComputeMatrix(SimForm::Minimum, packed, coefficient, r, m, reporter);
+                                 SimilarityMatrix& m, Reporter& reporter,
+                                 unsigned threads = DefaultThreads()) {
+  return ComputeMatrix(SimForm::Minimum, packed, coefficient, r, m, reporter, BestKernelIsa(),
+                       threads);
 }
 inline bool ComputeMaximumMatrix(const PackedBands& packed, uint8_t coefficient, double r,
-                                 SimilarityMatrix& m, Reporter& reporter) {
-  return ComputeMatrix(SimForm::Maximum, packed, coefficient, r, m, reporter);
+                                 SimilarityMatrix& m, Reporter& reporter,
+                                 unsigned threads = DefaultThreads()) {
+  return ComputeMatrix(SimForm::Maximum, packed, coefficient, r, m, reporter, BestKernelIsa(),
+                       threads);
 }
 
 // A matrix of the same size with every entry s replaced by 1 - s, or by sqrt(1 - s) (NaN where
