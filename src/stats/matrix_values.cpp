@@ -13,15 +13,19 @@ namespace velk {
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
-std::atomic<bool> g_large_pages{true};
+// Off unless asked for: on this kind of system the first fault of an advised block waits for
+// the kernel to compact memory into large pages (0.6 to 1.1 s of system time for a 200 MB matrix
+// against 0.2 s on small pages, bench_similarity Slot/5000x1000/fill), and a matrix is mostly
+// filled once and read row by row, which small pages serve well.
+std::atomic<bool> g_large_pages{false};
 
 }  // namespace
 
 void MatrixValues::UseLargePages(bool large_pages) { g_large_pages.store(large_pages); }
 
-// A large block is aligned to the large page and advised before its first write, so the
-// system backs it with 2 MiB pages: one fault where 512 small pages would each take one, and
-// walks down a column of the triangle (a row apart per entry) miss the address cache far less.
+// A large block is aligned to the large page and, when large pages are on, advised before its
+// first write, so the system backs it with 2 MiB pages: one fault where 512 small pages would each
+// take one, and walks down a column of the triangle miss the address cache far less.
 void MatrixValues::Allocate(size_t count) {
   Release();
   if (count == 0) return;

@@ -1,7 +1,6 @@
 // The entries of a similarity matrix: a vector of long doubles whose new entries are left as
 // the memory gives them, because every fill writes each entry before anything reads it. A
-// fresh matrix therefore costs no clearing pass, only the pages the fill itself touches; large
-// blocks sit on the system's large pages where it offers them.
+// fresh matrix therefore costs no clearing pass, only the pages the fill itself touches.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +58,8 @@ class MatrixValues {
 
   friend bool operator==(const MatrixValues& a, const MatrixValues& b);
 
-  // Blocks from this size on are placed on large pages (when `large_pages` is set, the
-  // default): see matrix_values.cpp.
+  // Blocks from this size on start on a large-page boundary and, once UseLargePages(true) was
+  // called (off by default: see matrix_values.cpp), are advised onto large pages.
   static constexpr size_t kLargeBlockBytes = size_t{4} << 20;
   static void UseLargePages(bool large_pages);
 

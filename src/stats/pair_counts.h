@@ -140,22 +140,23 @@ void ForEachPairCount(const PackedBands& packed, PairQuantities q, KernelIsa isa
     walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), f);
 }
 
-// The same pairs with the panels of rows shared among `threads` threads: f is called at the
-// same time for pairs of different rows i (never for two pairs of one row at once), so it may
-// write per-row results without a lock. The counts are those of ForEachPairCount.
-template <class F>
+// The same pairs with the panels of rows shared among `threads` threads. Each panel gets its
+// own visitor from make_visitor() (called on the panel's thread), so a visitor may keep state;
+// visitors of different panels run at the same time but never see pairs of the same row, so
+// they may write per-row results without a lock. The counts are those of ForEachPairCount.
+template <class MakeVisitor>
 void ForEachPairCountParallel(const PackedBands& packed, PairQuantities q, KernelIsa isa,
-                              unsigned threads, F&& f) {
+                              unsigned threads, const MakeVisitor& make_visitor) {
   const detail::PairWalk walk(packed, isa);
   const uint32_t panels = walk.Panels();
-  if (threads <= 1 || panels <= 1) return ForEachPairCount(packed, q, isa, f);
   // The last panels hold the longest rows: they go first, so no thread is left with a long
   // panel at the end while the others wait.
-  ParallelFor(panels, threads, [&](size_t k) {
+  ParallelFor(panels, threads <= 1 ? 1 : threads, [&](size_t k) {
     std::unique_ptr<uint32_t[]> xs(new uint32_t[walk.BufferSize()]);
     std::unique_ptr<uint32_t[]> ys(new uint32_t[walk.BufferSize()]);
+    auto visitor = make_visitor();
     const uint32_t p = panels - 1 - static_cast<uint32_t>(k);
-    walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), f);
+    walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), visitor);
   });
 }
 

@@ -3,6 +3,7 @@
 // matrix block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -47,6 +48,12 @@ long double CoefficientValue(uint8_t coefficient, SimForm form, const PairCounts
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
                    SimilarityMatrix& m, Reporter& reporter, KernelIsa isa = BestKernelIsa(),
                    unsigned threads = DefaultThreads());
+// Matrices of at least this many bytes are written around the caches (streamed stores): far
+// larger than the caches, they would only push everything else out. Settable for tests and
+// benchmarks; the bits never depend on it.
+inline constexpr size_t kStreamedFillBytes = size_t{32} << 20;
+void SetStreamedFillBytes(size_t bytes);
+
 inline bool ComputeStandardMatrix(const PackedBands& packed, uint8_t coefficient, double r,
                                   SimilarityMatrix& m, Reporter& reporter,
                                   unsigned threads = DefaultThreads()) {

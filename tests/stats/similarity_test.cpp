@@ -272,7 +272,8 @@ struct AgreementCase {
 };
 
 // Every kernel this processor runs, every coefficient and form, on one thread and on several,
-// against the cell-by-cell reference: identical bits, and the same number of Nei-Li messages.
+// with cached and with streamed stores, against the cell-by-cell reference: identical bits, and
+// the same number of Nei-Li messages.
 TEST(FastFill, BitIdenticalToCellByCellReference) {
   // Few loci give many ties and zero denominators; 100 x 1500 spans several row panels and
   // column tiles.
@@ -292,6 +293,8 @@ TEST(FastFill, BitIdenticalToCellByCellReference) {
         for (KernelIsa isa : kAllKernelIsas) {
           if (!KernelIsaSupported(isa)) continue;
           for (unsigned threads : {1u, 2u, 3u}) {
+            // Three threads write around the caches, as a large matrix is written.
+            SetStreamedFillBytes(threads == 3 ? 0 : kStreamedFillBytes);
             CountingReporter rep;
             // A value no fill gives, so an entry the fill skipped shows.
             SimilarityMatrix fast(d.IndivCount);
@@ -307,6 +310,7 @@ TEST(FastFill, BitIdenticalToCellByCellReference) {
                   << Bits(fast.v[e]) << " vs " << Bits(ref.v[e]);
             EXPECT_EQ(static_cast<int>(rep.errors.size()), ref_messages) << "seed " << seed;
           }
+          SetStreamedFillBytes(kStreamedFillBytes);
         }
       }
     }
