@@ -1,10 +1,11 @@
-// Similarity matrices on random band data (40 % presences, 5 % missing cells), one thread.
+// Similarity matrices on random band data (40 % presences, 5 % missing cells), one thread but
+// where a thread count is named.
 //   Pack                 the 0/1/9 matrix to presence/absence bitsets (once per command)
 //   Fill/<form>/<isa>    the pair counts and coefficients into the triangle, data packed
 //   PackAndFill          what "Stan&dard Similarity" computes: pack + standard Jaccard
 //   MinMax               minimum and maximum Jaccard together (one pack, two fills)
-//   Slot                 5000 x 1000: the counts alone, the fill into a reused slot, and into a
-//                        fresh matrix
+//   Slot                 5000 x 1000: the counts alone, the fill into a reused slot and into a
+//                        fresh matrix (on large pages and on small ones), on one thread and two
 //   Reference            the plain cell-by-cell fill; it walks every locus of every pair, so
 //                        it runs on 500 individuals, beside the fast fill at the same size
 //   Average              "&Average Similarity" draws, JC = 100, 500 individuals: the direct
@@ -124,24 +125,37 @@ void SlotCounts(benchmark::State& state) {
 }
 BENCHMARK(SlotCounts)->Name("Slot/5000x1000/counts-alone")->Unit(benchmark::kMillisecond);
 
+// Modes: 0 into the slot, 1 into a fresh matrix on large pages, 2 fresh on small pages; the
+// second argument is the thread count.
 void SlotFill(benchmark::State& state) {
   const DataSet& d = Data(5000, 1000);
   const PackedBands packed(d);
   QuietReporter quiet;
-  const bool fresh = state.range(0) != 0;
+  const int mode = static_cast<int>(state.range(0));
+  const unsigned threads = static_cast<unsigned>(state.range(1));
+  MatrixValues::UseLargePages(mode == 1);
   SimilarityMatrix m(5000);
   for (auto _ : state) {
-    if (fresh) {
+    if (mode != 0) {
       m = SimilarityMatrix();
       m = SimilarityMatrix(5000);
     }
-    ComputeStandardMatrix(packed, kJaccard, 6.0, m, quiet);
+    ComputeMatrix(SimForm::Standard, packed, kJaccard, 6.0, m, quiet, BestKernelIsa(), threads);
     benchmark::DoNotOptimize(m.v.data());
     benchmark::ClobberMemory();
   }
-  state.SetLabel(fresh ? "fresh matrix" : "into the slot");
+  MatrixValues::UseLargePages(false);
+  const char* where[] = {"into the slot", "fresh matrix, large pages", "fresh matrix, small pages"};
+  state.SetLabel(std::string(where[mode]) + ", " + std::to_string(threads) + " thread(s)");
 }
-BENCHMARK(SlotFill)->Name("Slot/5000x1000/fill")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlotFill)
+    ->Name("Slot/5000x1000/fill")
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // The plain fill: nine counts per pair, cell by cell, then the formula.
 void Reference(benchmark::State& state) {
@@ -206,6 +220,7 @@ void Average(benchmark::State& state, bool direct) {
 }
 
 void Register() {
+  SetDefaultThreads(1);  // one thread unless a benchmark names its count
   for (KernelIsa isa : kAllKernelIsas) {
     for (SimForm form : {SimForm::Standard, SimForm::Minimum, SimForm::Maximum}) {
       const std::string f = form == SimForm::Standard  ? "Standard"

@@ -9,6 +9,7 @@
 
 #include "core/dataset.h"
 #include "stats/pair_counts_kernel.h"
+#include "util/threads.h"
 
 namespace velk {
 
@@ -66,32 +67,40 @@ const char* KernelIsaName(KernelIsa isa);
 // The kernel of an instruction set (see pair_counts_kernel.h).
 PairKernel KernelFor(KernelIsa isa);  // nullptr when this build has no such kernel
 
-// Calls f(i, j, x, y) for every pair j <= i (from 0) of the packed individuals, i ascending
-// within a row block but rows and columns in cache tiles; j's order within a row ascends.
-// Used by the similarity fills with the formula of one variant inlined.
-template <class F>
-void ForEachPairCount(const PackedBands& packed, PairQuantities q, KernelIsa isa, F&& f) {
-  const PackedView v = packed.View();
-  const uint32_t n = packed.IndivCount();
-  if (n == 0) return;
-  if (v.words == 0) {  // no loci: every count is 0
-    for (uint32_t i = 0; i < n; ++i)
-      for (uint32_t j = 0; j <= i; ++j) f(i, j, 0u, 0u);
-    return;
+namespace detail {
+
+// The geometry of the tiled walk: rows go in panels of kPanelRows, a panel's pairs in column
+// tiles of `tile_groups` groups (about 24 KiB of bitsets, which stay in the first-level cache
+// while the panel's rows pass over them; the panel's own rows stay there too).
+struct PairWalk {
+  static constexpr uint32_t kPanelRows = 8 * kLanes;
+  PackedView v;
+  uint32_t n = 0;
+  PairKernel kernel = nullptr;
+  uint32_t tile_groups = 1;
+  uint32_t stride = kLanes;  // columns of the x and y buffers: tile_groups * kLanes
+
+  PairWalk(const PackedBands& packed, KernelIsa isa)
+      : v(packed.View()), n(packed.IndivCount()), kernel(KernelFor(isa)) {
+    if (kernel == nullptr) kernel = PairKernelGeneric;
+    const uint32_t bytes_per_group = kLanes * 2u * 8u * (v.words == 0 ? 1u : v.words);
+    tile_groups = (24u * 1024u) / bytes_per_group;
+    if (tile_groups == 0) tile_groups = 1;
+    stride = tile_groups * kLanes;
   }
-  PairKernel kernel = KernelFor(isa);
-  if (kernel == nullptr) kernel = PairKernelGeneric;
-  // A column tile of about 24 KiB of bitsets stays in the first-level cache while a panel of
-  // rows passes over it; the panel's own rows stay there too.
-  const uint32_t bytes_per_group = kLanes * 2u * 8u * v.words;
-  uint32_t tile_groups = (24u * 1024u) / bytes_per_group;
-  if (tile_groups == 0) tile_groups = 1;
-  constexpr uint32_t kPanelRows = 8 * kLanes;
-  const uint32_t stride = tile_groups * kLanes;
-  std::unique_ptr<uint32_t[]> xs(new uint32_t[kTileRows * stride]);
-  std::unique_ptr<uint32_t[]> ys(new uint32_t[kTileRows * stride]);
-  for (uint32_t p0 = 0; p0 < n; p0 += kPanelRows) {
+  uint32_t Panels() const { return (n + kPanelRows - 1) / kPanelRows; }
+  size_t BufferSize() const { return static_cast<size_t>(kTileRows) * stride; }
+
+  // Every pair j <= i with i in the panel starting at row p0, through buffers xs and ys of
+  // BufferSize() entries each.
+  template <class F>
+  void Panel(uint32_t p0, PairQuantities q, uint32_t* xs, uint32_t* ys, F& f) const {
     const uint32_t p1 = p0 + kPanelRows < n ? p0 + kPanelRows : n;
+    if (v.words == 0) {  // no loci: every count is 0
+      for (uint32_t i = p0; i < p1; ++i)
+        for (uint32_t j = 0; j <= i; ++j) f(i, j, 0u, 0u);
+      return;
+    }
     const uint32_t last_group = (p1 - 1) / kLanes;
     for (uint32_t t0 = 0; t0 <= last_group; t0 += tile_groups) {
       const uint32_t t1 = t0 + tile_groups <= last_group + 1 ? t0 + tile_groups : last_group + 1;
@@ -100,12 +109,12 @@ void ForEachPairCount(const PackedBands& packed, PairQuantities q, KernelIsa isa
         const uint32_t row_last = r0 + rows - 1;
         if (t0 * kLanes > row_last) continue;  // the tile lies right of the diagonal
         const uint32_t g_end = row_last / kLanes + 1 < t1 ? row_last / kLanes + 1 : t1;
-        kernel(v, q, r0, rows, t0, g_end, xs.get(), ys.get(), stride);
+        kernel(v, q, r0, rows, t0, g_end, xs, ys, stride);
         for (uint32_t r = 0; r < rows; ++r) {
           const uint32_t i = r0 + r;
           const uint32_t j_end = (g_end * kLanes < i + 1) ? g_end * kLanes : i + 1;
-          const uint32_t* xr = xs.get() + r * stride;
-          const uint32_t* yr = ys.get() + r * stride;
+          const uint32_t* xr = xs + r * stride;
+          const uint32_t* yr = ys + r * stride;
           for (uint32_t j = t0 * kLanes; j < j_end; ++j) {
             const uint32_t c = j - t0 * kLanes;
             f(i, j, xr[c], yr[c]);
@@ -114,6 +123,41 @@ void ForEachPairCount(const PackedBands& packed, PairQuantities q, KernelIsa isa
       }
     }
   }
+};
+
+}  // namespace detail
+
+// Calls f(i, j, x, y) for every pair j <= i (from 0) of the packed individuals, i ascending
+// within a row block but rows and columns in cache tiles; j's order within a row ascends.
+// Used by the similarity fills with the formula of one variant inlined.
+template <class F>
+void ForEachPairCount(const PackedBands& packed, PairQuantities q, KernelIsa isa, F&& f) {
+  const detail::PairWalk walk(packed, isa);
+  if (walk.n == 0) return;
+  std::unique_ptr<uint32_t[]> xs(new uint32_t[walk.BufferSize()]);
+  std::unique_ptr<uint32_t[]> ys(new uint32_t[walk.BufferSize()]);
+  for (uint32_t p = 0; p < walk.Panels(); ++p)
+    walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), f);
+}
+
+// The same pairs with the panels of rows shared among `threads` threads. Each panel gets its
+// own visitor from make_visitor() (called on the panel's thread), so a visitor may keep state;
+// visitors of different panels run at the same time but never see pairs of the same row, so
+// they may write per-row results without a lock. The counts are those of ForEachPairCount.
+template <class MakeVisitor>
+void ForEachPairCountParallel(const PackedBands& packed, PairQuantities q, KernelIsa isa,
+                              unsigned threads, const MakeVisitor& make_visitor) {
+  const detail::PairWalk walk(packed, isa);
+  const uint32_t panels = walk.Panels();
+  // The last panels hold the longest rows: they go first, so no thread is left with a long
+  // panel at the end while the others wait.
+  ParallelFor(panels, threads <= 1 ? 1 : threads, [&](size_t k) {
+    std::unique_ptr<uint32_t[]> xs(new uint32_t[walk.BufferSize()]);
+    std::unique_ptr<uint32_t[]> ys(new uint32_t[walk.BufferSize()]);
+    auto visitor = make_visitor();
+    const uint32_t p = panels - 1 - static_cast<uint32_t>(k);
+    walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), visitor);
+  });
 }
 
 }  // namespace velk

@@ -137,14 +137,18 @@ void FillFromTable(ReplicateRandom& g, uint32_t L, const InverseTable& table, ui
 // one popular bin do not wait for each other.
 void FillFromLoci(ReplicateRandom& g, uint32_t L, const uint32_t* bin, uint32_t* hist,
                   uint32_t* hist2) {
+  // The draws run on a local copy of the generator: its state then stays in registers, where
+  // the caller's generator would be written back after every histogram store that might reach it.
+  ReplicateRandom r = g;
   uint32_t a = 0;
   for (; a + 2 <= L; a += 2) {
     uint32_t first, second;
-    g.BelowTwo(L, first, second);
+    r.BelowTwo(L, first, second);
     ++hist[bin[first]];
     ++hist2[bin[second]];
   }
-  if (a < L) ++hist[bin[g.Below(L)]];
+  if (a < L) ++hist[bin[r.Below(L)]];
+  g = r;
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "stats/similarity.h"
 
+#include <atomic>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cstring>
+#include <memory>
 
 #include "stats/matrix_text.h"
 #include "util/format.h"
@@ -131,29 +137,125 @@ struct MaxMatch {
     return Quotient(b, b + diff);
   }
 };
+// Counts the undefined distances instead of reporting each at once: rows are filled on several
+// threads, and the reporter is told afterwards, once per undefined entry as a single-threaded
+// fill would tell it (the message never depends on the entry).
+class UndefinedCount : public Reporter {
+ public:
+  void Error(const std::string&) override { count_.fetch_add(1, std::memory_order_relaxed); }
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
+  uint64_t Count() const { return count_.load(); }
+
+ private:
+  std::atomic<uint64_t> count_{0};
+};
+
 template <class DiceFormula>
 struct NeiLiOf {
   DiceFormula dice;
   double r;
-  Reporter* reporter;
+  UndefinedCount* undefined;
   long double operator()(uint32_t x, uint32_t y) const {
-    return NeiLiTransform(dice(x, y), r, *reporter);
+    return NeiLiTransform(dice(x, y), r, *undefined);
   }
 };
 
+// Matrices from this size on are written with streamed stores (see Remembered::Store).
+std::atomic<size_t> g_stream_bytes{kStreamedFillBytes};
+
+// The entries of recently met sums (x, y) in a window of kSide x kSide around the first pair
+// met. Over L loci the sums of most pairs fall in a narrow band, so most entries are copied from
+// here instead of divided again; an entry kept is the very value the formula gave, so the matrix
+// is the same bit for bit. Sums outside the window are computed as they come.
 template <class F>
-void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, SimilarityMatrix& m,
-          const F& formula) {
+class Remembered {
+ public:
+  Remembered(const F& formula, bool stream) : formula_(formula), stream_(stream) {}
+  ~Remembered() { Finish(); }
+
+  void Write(long double* to, uint32_t x, uint32_t y) {
+    if (!placed_) {
+      x0_ = x > kSide / 2 ? x - kSide / 2 : 0;
+      y0_ = y > kSide / 2 ? y - kSide / 2 : 0;
+      placed_ = true;
+    }
+    const uint32_t dx = x - x0_, dy = y - y0_;
+    if (dx >= kSide || dy >= kSide) {
+      const long double value = formula_(x, y);
+      Store(to, &value);
+      return;
+    }
+    const size_t at = static_cast<size_t>(dx) * kSide + dy;
+    if (!known_[at]) {
+      values_[at] = formula_(x, y);
+      known_[at] = 1;
+    }
+    Store(to, &values_[at]);
+  }
+
+ private:
+  // Copied as bytes: a plain move, not a load and store through the floating-point stack. A
+  // matrix far larger than the caches is written around them: a cached store would first read
+  // the line it fills, doubling the memory traffic of the fill.
+  void Store(long double* to, const long double* from) const {
+#if defined(__SSE2__)
+    if (stream_) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+      return;
+    }
+#endif
+    std::memcpy(to, from, sizeof(long double));
+  }
+  // Streamed stores are ordered before the fill's end is announced to other threads.
+  void Finish() const {
+#if defined(__SSE2__)
+    if (stream_) _mm_sfence();
+#endif
+  }
+
+  static constexpr uint32_t kSide = 128;
+  const F& formula_;
+  bool stream_;
+  bool placed_ = false;
+  uint32_t x0_ = 0, y0_ = 0;
+  std::unique_ptr<uint8_t[]> known_{new uint8_t[kSide * kSide]()};
+  std::unique_ptr<long double[]> values_{new long double[kSide * kSide]};
+};
+
+template <class F>
+void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
+          SimilarityMatrix& m, const F& formula) {
   long double* v = m.v.data();
-  ForEachPairCount(packed, q, isa, [&](uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
-    v[static_cast<size_t>(i) * (i + 1) / 2 + j] = formula(x, y);
+  // Entries are 16-byte aligned (the allocation is), as streamed stores need.
+  static_assert(sizeof(long double) == 16 && alignof(long double) == 16);
+  const bool stream = m.v.size() * sizeof(long double) >= g_stream_bytes.load();
+  ForEachPairCountParallel(packed, q, isa, threads, [&] {
+    return [&v, memo = std::make_shared<Remembered<F>>(formula, stream)](uint32_t i, uint32_t j,
+                                                                         uint32_t x, uint32_t y) {
+      memo->Write(v + static_cast<size_t>(i) * (i + 1) / 2 + j, x, y);
+    };
+  });
+}
+
+// Nei-Li's transform costs a power and a logarithm an entry and may report; it is not kept.
+template <class DiceFormula>
+void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
+          SimilarityMatrix& m, const NeiLiOf<DiceFormula>& formula) {
+  long double* v = m.v.data();
+  ForEachPairCountParallel(packed, q, isa, threads, [&] {
+    return [&](uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
+      v[static_cast<size_t>(i) * (i + 1) / 2 + j] = formula(x, y);
+    };
   });
 }
 
 }  // namespace
 
+void SetStreamedFillBytes(size_t bytes) { g_stream_bytes.store(bytes); }
+
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
-                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa) {
+                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa, unsigned threads) {
   if (coefficient > kNeiLi) {
     const char* which = form == SimForm::Standard ? "1" : form == SimForm::Minimum ? "2" : "3";
     reporter.Error(std::string("VelkCore: Unknown coeffient ") + which);
@@ -162,71 +264,80 @@ bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient,
   if (m.n != packed.IndivCount() || m.v.size() != TriangleSize(packed.IndivCount()))
     m = SimilarityMatrix(packed.IndivCount());
   const uint32_t loci = packed.LocusCount();
+  UndefinedCount undefined;
   switch (form) {
     case SimForm::Standard:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, GuardedJaccard{});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, GuardedJaccard{});
           break;
         case kDice:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, DoubledRatio{});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, DoubledRatio{});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::MatchDiff, isa, m, PlainRatio{});
+          Fill(packed, PairQuantities::MatchDiff, isa, threads, m, PlainRatio{});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, NeiLiOf<DoubledRatio>{{}, r, &reporter});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m,
+               NeiLiOf<DoubledRatio>{{}, r, &undefined});
           break;
       }
       break;
     case SimForm::Minimum:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::SharedUnequal, isa, m, GuardedJaccard{});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m, GuardedJaccard{});
           break;
         case kDice:
-          Fill(packed, PairQuantities::SharedUnequal, isa, m, DoubledRatio{});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m, DoubledRatio{});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::MatchUnequal, isa, m, PlainRatio{});
+          Fill(packed, PairQuantities::MatchUnequal, isa, threads, m, PlainRatio{});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::SharedUnequal, isa, m,
-               NeiLiOf<DoubledRatio>{{}, r, &reporter});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m,
+               NeiLiOf<DoubledRatio>{{}, r, &undefined});
           break;
       }
       break;
     case SimForm::Maximum:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m, MaxShared{loci, false});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m, MaxShared{loci, false});
           break;
         case kDice:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m, MaxShared{loci, true});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m, MaxShared{loci, true});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::SharedDiff, isa, m, MaxMatch{loci});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, MaxMatch{loci});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, m,
-               NeiLiOf<MaxShared>{{loci, true}, r, &reporter});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m,
+               NeiLiOf<MaxShared>{{loci, true}, r, &undefined});
           break;
       }
       break;
   }
+  for (uint64_t k = undefined.Count(); k > 0; --k) reporter.Error("Undefined NeiLi distance");
   return true;
 }
 
-SimilarityMatrix DistanceTransform(const SimilarityMatrix& s) {
-  SimilarityMatrix d = s;
-  for (long double& x : d.v) x = 1.0L - x;
+// The result is made uninitialised and written once, not copied from s and then overwritten.
+template <class F>
+SimilarityMatrix Transformed(const SimilarityMatrix& s, F f) {
+  SimilarityMatrix d;
+  d.n = s.n;
+  d.v = MatrixValues(s.v.size());
+  for (size_t k = 0; k < s.v.size(); ++k) d.v[k] = f(s.v[k]);
   return d;
 }
 
+SimilarityMatrix DistanceTransform(const SimilarityMatrix& s) {
+  return Transformed(s, [](long double x) { return 1.0L - x; });
+}
+
 SimilarityMatrix SqrtDistanceTransform(const SimilarityMatrix& s) {
-  SimilarityMatrix d = s;
-  for (long double& x : d.v) x = std::sqrt(1.0L - x);
-  return d;
+  return Transformed(s, [](long double x) { return std::sqrt(1.0L - x); });
 }
 
 void WriteSimilarityMatrix(std::ostream& out, const SimilarityMatrix& m, const LabelList& labels,

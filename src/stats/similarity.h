@@ -3,6 +3,7 @@
 // matrix block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -41,20 +42,35 @@ long double CoefficientValue(uint8_t coefficient, SimForm form, const PairCounts
 // Fills m (made for packed.IndivCount() individuals) with the coefficient in the given form,
 // row by row, j <= i. A coefficient outside 0 ... 3 computes nothing and reports "VelkCore:
 // Unknown coeffient 1" (standard), "... 2" (minimum) or "... 3" (maximum); the result is then
-// false. `isa` chooses the popcount kernel; every kernel gives the same bits.
+// false. `isa` chooses the popcount kernel; every kernel gives the same bits. The rows are
+// shared among `threads` threads, with the same bits on any number; undefined Nei-Li entries
+// are reported once each after the fill.
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
-                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa = BestKernelIsa());
+                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa = BestKernelIsa(),
+                   unsigned threads = DefaultThreads());
+// Matrices of at least this many bytes are written around the caches (streamed stores): far
+// larger than the caches, they would only push everything else out. Settable for tests and
+// benchmarks; the bits never depend on it.
+inline constexpr size_t kStreamedFillBytes = size_t{32} << 20;
+void SetStreamedFillBytes(size_t bytes);
+
 inline bool ComputeStandardMatrix(const PackedBands& packed, uint8_t coefficient, double r,
-                                  SimilarityMatrix& m, Reporter& reporter) {
-  return ComputeMatrix(SimForm::Standard, packed, coefficient, r, m, reporter);
+                                  SimilarityMatrix& m, Reporter& reporter,
+                                  unsigned threads = DefaultThreads()) {
+  return ComputeMatrix(SimForm::Standard, packed, coefficient, r, m, reporter, BestKernelIsa(),
+                       threads);
 }
 inline bool ComputeMinimumMatrix(const PackedBands& packed, uint8_t coefficient, double r,
-                                 SimilarityMatrix& m, Reporter& reporter) {
-  return ComputeMatrix(SimForm::Minimum, packed, coefficient, r, m, reporter);
+                                 SimilarityMatrix& m, Reporter& reporter,
+                                 unsigned threads = DefaultThreads()) {
+  return ComputeMatrix(SimForm::Minimum, packed, coefficient, r, m, reporter, BestKernelIsa(),
+                       threads);
 }
 inline bool ComputeMaximumMatrix(const PackedBands& packed, uint8_t coefficient, double r,
-                                 SimilarityMatrix& m, Reporter& reporter) {
-  return ComputeMatrix(SimForm::Maximum, packed, coefficient, r, m, reporter);
+                                 SimilarityMatrix& m, Reporter& reporter,
+                                 unsigned threads = DefaultThreads()) {
+  return ComputeMatrix(SimForm::Maximum, packed, coefficient, r, m, reporter, BestKernelIsa(),
+                       threads);
 }
 
 // A matrix of the same size with every entry s replaced by 1 - s, or by sqrt(1 - s) (NaN where

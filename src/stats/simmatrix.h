@@ -1,11 +1,13 @@
 // A similarity matrix: the packed lower triangle with the diagonal, n(n+1)/2 extended-precision
-// entries row by row. Entry (i, j), j <= i, both from 1, sits at i(i-1)/2 + j - 1.
+// entries row by row. Entry (i, j), j <= i, both from 1, sits at i(i-1)/2 + j - 1. A matrix made
+// for n individuals holds unspecified values until a fill writes them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
+
+#include "stats/matrix_values.h"
 
 namespace velk {
 
@@ -18,7 +20,7 @@ inline uint32_t TriangleSize(uint16_t n) { return static_cast<uint32_t>(n) * (n 
 
 struct SimilarityMatrix {
   uint16_t n = 0;
-  std::vector<long double> v;
+  MatrixValues v;
 
   SimilarityMatrix() = default;
   explicit SimilarityMatrix(uint16_t count) : n(count), v(TriangleSize(count)) {}

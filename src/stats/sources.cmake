@@ -5,6 +5,7 @@ target_sources(velkcore PRIVATE
   stats/pair_counts_generic.cpp
   stats/similarity.cpp
   stats/matrix_text.cpp
+  stats/matrix_values.cpp
   stats/average.cpp
 )
 # Pair-count kernels for newer processors, each file built for its instruction set alone and

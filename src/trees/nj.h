@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "stats/matrix_values.h"
 #include "trees/node_table.h"
 #include "util/labels.h"
 #include "util/reporter.h"
@@ -32,7 +33,7 @@ class TDistCluster {
   const std::vector<uint8_t>* data_matrix = nullptr;  // the data set's matrix; not read here
   AStr20 labels;                                      // leaf labels, index = individual - 1
   uint16_t n = 0;
-  const std::vector<long double>* input = nullptr;  // n(n+1)/2 distances, packed lower triangle
+  const MatrixValues* input = nullptr;  // n(n+1)/2 distances, packed lower triangle
 
   // The result.
   NodeTable nodes;

@@ -80,7 +80,8 @@ class Series {
       case SeriesKind::BootstrapStandard: {
         const PackedBands packed = Resampled(w, rng);
         if (w.sim.n != n_) w.sim = SimilarityMatrix(n_);
-        if (!ComputeStandardMatrix(packed, s_.coefficient, s_.neili_r, w.sim, reporter)) return;
+        // The series already runs a replicate per thread: the fill stays on this one.
+        if (!ComputeStandardMatrix(packed, s_.coefficient, s_.neili_r, w.sim, reporter, 1)) return;
         if (s_.save_matrices) out.matrix_block = Block(w.sim, labels_, s_.matrix_title(i));
         tree_of = &w.sim;
         break;
@@ -94,8 +95,8 @@ class Series {
         const PackedBands packed = Resampled(w, rng);
         if (w.min.n != n_) w.min = SimilarityMatrix(n_);
         if (w.max.n != n_) w.max = SimilarityMatrix(n_);
-        if (!ComputeMinimumMatrix(packed, s_.coefficient, s_.neili_r, w.min, reporter) ||
-            !ComputeMaximumMatrix(packed, s_.coefficient, s_.neili_r, w.max, reporter))
+        if (!ComputeMinimumMatrix(packed, s_.coefficient, s_.neili_r, w.min, reporter, 1) ||
+            !ComputeMaximumMatrix(packed, s_.coefficient, s_.neili_r, w.max, reporter, 1))
           return;
         const bool drawn =
             s_.save_matrices

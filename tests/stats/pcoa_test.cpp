@@ -124,6 +124,7 @@ TEST(Pcoa, RefusesTooFewIndividualsAndUndefinedDistances) {
 TEST(Pcoa, BlockListsEigenvaluesThenOneLinePerIndividual) {
   // Three points on a line at 0, 1 and 3: one axis with eigenvalue 14/3, the rest zero.
   SimilarityMatrix d(3);
+  d.At(1, 1) = d.At(2, 2) = d.At(3, 3) = 0;
   d.At(2, 1) = 1;
   d.At(3, 1) = 3;
   d.At(3, 2) = 2;

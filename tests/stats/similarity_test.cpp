@@ -271,8 +271,9 @@ struct AgreementCase {
   double presence, missing;
 };
 
-// Every kernel this processor runs, every coefficient and form, against the cell-by-cell
-// reference: identical bits, and the same number of Nei-Li messages.
+// Every kernel this processor runs, every coefficient and form, on one thread and on several,
+// with cached and with streamed stores, against the cell-by-cell reference: identical bits, and
+// the same number of Nei-Li messages.
 TEST(FastFill, BitIdenticalToCellByCellReference) {
   // Few loci give many ties and zero denominators; 100 x 1500 spans several row panels and
   // column tiles.
@@ -291,17 +292,25 @@ TEST(FastFill, BitIdenticalToCellByCellReference) {
         const SimilarityMatrix ref = RefMatrix(d, coef, form, 6.0, ref_messages);
         for (KernelIsa isa : kAllKernelIsas) {
           if (!KernelIsaSupported(isa)) continue;
-          CountingReporter rep;
-          SimilarityMatrix fast(d.IndivCount);
-          ASSERT_TRUE(ComputeMatrix(form, packed, static_cast<uint8_t>(coef), 6.0, fast, rep, isa));
-          ASSERT_EQ(fast.v.size(), ref.v.size());
-          for (size_t e = 0; e < ref.v.size(); ++e)
-            ASSERT_TRUE(SameBits(fast.v[e], ref.v[e]))
-                << "seed " << seed << " " << k.indivs << "x" << k.loci << " "
-                << CoefficientName(static_cast<uint8_t>(coef)) << " " << FormName(form) << " "
-                << KernelIsaName(isa) << " entry " << e << ": " << Bits(fast.v[e]) << " vs "
-                << Bits(ref.v[e]);
-          EXPECT_EQ(static_cast<int>(rep.errors.size()), ref_messages) << "seed " << seed;
+          for (unsigned threads : {1u, 2u, 3u}) {
+            // Three threads write around the caches, as a large matrix is written.
+            SetStreamedFillBytes(threads == 3 ? 0 : kStreamedFillBytes);
+            CountingReporter rep;
+            // A value no fill gives, so an entry the fill skipped shows.
+            SimilarityMatrix fast(d.IndivCount);
+            fast.v.assign(fast.v.size(), -12345.0L);
+            ASSERT_TRUE(ComputeMatrix(form, packed, static_cast<uint8_t>(coef), 6.0, fast, rep, isa,
+                                      threads));
+            ASSERT_EQ(fast.v.size(), ref.v.size());
+            for (size_t e = 0; e < ref.v.size(); ++e)
+              ASSERT_TRUE(SameBits(fast.v[e], ref.v[e]))
+                  << "seed " << seed << " " << k.indivs << "x" << k.loci << " "
+                  << CoefficientName(static_cast<uint8_t>(coef)) << " " << FormName(form) << " "
+                  << KernelIsaName(isa) << " " << threads << " threads, entry " << e << ": "
+                  << Bits(fast.v[e]) << " vs " << Bits(ref.v[e]);
+            EXPECT_EQ(static_cast<int>(rep.errors.size()), ref_messages) << "seed " << seed;
+          }
+          SetStreamedFillBytes(kStreamedFillBytes);
         }
       }
     }

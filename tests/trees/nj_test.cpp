@@ -111,7 +111,7 @@ TEST(NeighbourJoining, RecoversAnAdditiveTree) {
     }
     SimilarityMatrix d(n);
     for (unsigned i = 1; i <= n; ++i)
-      for (unsigned j = 1; j < i; ++j) d.At(i, j) = PathLength(tree, i, j);
+      for (unsigned j = 1; j <= i; ++j) d.At(i, j) = i == j ? 0 : PathLength(tree, i, j);
 
     AStr20 labels;
     for (unsigned i = 1; i <= n; ++i) labels.push_back("L" + std::to_string(i));

@@ -61,7 +61,7 @@ void UPGMA1Click(Program& p, Ui& ui) {
 void Button2Click(Program& p, Ui& ui) {
   const SimilarityMatrix* s = MatrixForTree(p, ui);
   if (s == nullptr) return;
-  std::vector<long double> distances(s->v.size());
+  MatrixValues distances(s->v.size());
   for (size_t k = 0; k < distances.size(); ++k) distances[k] = std::sqrt(1 - s->v[k]);
 
   UiReporter reporter(ui);
