@@ -161,7 +161,7 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
 
   KrylovBasis basis(n, capacity, options.centred, options.seed, options.threads);
   Eigen::MatrixXd z = basis.Random(n, p), wz;
-  int products = 0;
+  int products = 0, next_check = 0;
   while (true) {
     if (!basis.Orthonormalize(z)) return std::nullopt;
     product(z, wz);
@@ -169,6 +169,15 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
     basis.Append(z, wz);
     const int m = basis.size();
 
+    // Rayleigh-Ritz costs O(m^3) and at a few thousand rows more than a product: while the
+    // residuals are far from the tolerance it is skipped for a product or two (they fall by a
+    // factor of a few per product), but never at a restart, which needs the Ritz vectors.
+    const bool restart = m + p > capacity;
+    if (products < next_check && !restart) {
+      if (products >= options.max_products) return std::nullopt;
+      z = wz;
+      continue;
+    }
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> ritz(basis.T());
     const Eigen::VectorXd& theta = ritz.eigenvalues();  // increasing
     if (m >= k + 1) {
@@ -210,11 +219,13 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
         }
         return r;
       }
+      const double worst = settled.head(k).maxCoeff() / options.tolerance;
+      next_check = products + (worst > 1e5 ? 3 : worst > 1e2 ? 2 : 1);
     }
     if (products >= options.max_products) return std::nullopt;
 
     z = wz;  // the next Krylov block
-    if (m + p > capacity) {
+    if (restart) {
       // Thick restart: the next block is made orthogonal to the whole basis before it shrinks.
       basis.Project(z);
       Eigen::MatrixXd s(m, keep_top + keep_bottom);

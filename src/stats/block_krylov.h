@@ -17,7 +17,7 @@ using BlockProduct = std::function<void(const Eigen::MatrixXd& x, Eigen::MatrixX
 
 struct KrylovOptions {
   int block = 16;            // vectors per product
-  int max_basis = 256;       // columns before a restart
+  int max_basis = 160;       // columns before a restart
   int max_products = 300;    // products before giving up
   double tolerance = 1e-10;  // residual norm, relative to the largest eigenvalue in magnitude
   bool centred = false;      // A 1 = 0 (a double-centred matrix): the constant vector is known
