@@ -70,20 +70,25 @@ class KrylovBasis {
   }
 
   // Removes the constant vector (when known to be an eigenvector) and the basis from the columns
-  // of z; twice, because once leaves what rounding put back.
-  void Project(Eigen::MatrixXd& z) const {
+  // of z; twice, because once leaves what rounding put back. When z is the product of the block
+  // last appended, the first pass takes Q' z from Append, which computed it for T already.
+  void Project(Eigen::MatrixXd& z, bool z_is_last_product = false) const {
     for (int pass = 0; pass < 2; ++pass) {
       if (centred_) z.rowwise() -= z.colwise().mean();
-      if (m_ > 0) TallProduct(Q(), InnerProducts(Q(), z, threads_), z, true, threads_);
+      if (m_ == 0) continue;
+      if (pass == 0 && z_is_last_product && last_inner_.rows() == m_)
+        TallProduct(Q(), last_inner_, z, true, threads_);
+      else
+        TallProduct(Q(), InnerProducts(Q(), z, threads_), z, true, threads_);
     }
   }
 
   // Makes the columns of z orthonormal, to the basis and to each other. A column the basis and
   // its predecessors (almost) contain is replaced by a random one: the space it would have added
   // is invariant, and the search goes on elsewhere. False when even random columns find no room.
-  bool Orthonormalize(Eigen::MatrixXd& z) {
+  bool Orthonormalize(Eigen::MatrixXd& z, bool z_is_last_product) {
     Eigen::VectorXd before = z.colwise().norm().transpose();
-    Project(z);
+    Project(z, z_is_last_product);
     for (int c = 0; c < z.cols(); ++c) {
       for (int attempt = 0;; ++attempt) {
         for (int pass = 0; pass < 2; ++pass)
@@ -109,15 +114,16 @@ class KrylovBasis {
   // Appends an orthonormal block z and its product wz, extending T = Q' W.
   void Append(const Eigen::MatrixXd& z, const Eigen::MatrixXd& wz) {
     const int p = static_cast<int>(z.cols());
-    if (m_ > 0) {
-      t_.block(0, m_, m_, p) = InnerProducts(Q(), wz, threads_);
-      t_.block(m_, 0, p, m_) = t_.block(0, m_, m_, p).transpose();
-    }
-    const Eigen::MatrixXd tz = z.transpose() * wz;
-    t_.block(m_, m_, p, p) = 0.5 * (tz + tz.transpose());
     q_.middleCols(m_, p) = z;
     w_.middleCols(m_, p) = wz;
     m_ += p;
+    // [old Q, z]' wz: the new columns of T, and the first projection of the next block.
+    last_inner_ = InnerProducts(Q(), wz, threads_);
+    const int old = m_ - p;
+    t_.block(0, old, old, p) = last_inner_.topRows(old);
+    t_.block(old, 0, p, old) = last_inner_.topRows(old).transpose();
+    const Eigen::MatrixXd tz = last_inner_.bottomRows(p);
+    t_.block(old, old, p, p) = 0.5 * (tz + tz.transpose());
   }
 
   // w = W s and q = Q s.
@@ -136,10 +142,12 @@ class KrylovBasis {
     w_.leftCols(r) = w;
     t_.topLeftCorner(r, r) = values.asDiagonal();
     m_ = r;
+    last_inner_.resize(0, 0);
   }
 
  private:
   Eigen::MatrixXd q_, w_, t_;
+  Eigen::MatrixXd last_inner_;  // Q' W of the block appended last
   int m_ = 0;
   bool centred_;
   std::mt19937_64 gen_;
@@ -162,8 +170,10 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
   KrylovBasis basis(n, capacity, options.centred, options.seed, options.threads);
   Eigen::MatrixXd z = basis.Random(n, p), wz;
   int products = 0, next_check = 0;
+  bool restarted = false;
   while (true) {
-    if (!basis.Orthonormalize(z)) return std::nullopt;
+    if (!basis.Orthonormalize(z, products > 0 && !restarted)) return std::nullopt;
+    restarted = false;
     product(z, wz);
     ++products;
     basis.Append(z, wz);
@@ -227,7 +237,7 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
     z = wz;  // the next Krylov block
     if (restart) {
       // Thick restart: the next block is made orthogonal to the whole basis before it shrinks.
-      basis.Project(z);
+      basis.Project(z, true);
       Eigen::MatrixXd s(m, keep_top + keep_bottom);
       Eigen::VectorXd t(keep_top + keep_bottom);
       s.leftCols(keep_bottom) = ritz.eigenvectors().leftCols(keep_bottom);
@@ -235,6 +245,7 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
       s.rightCols(keep_top) = ritz.eigenvectors().rightCols(keep_top);
       t.tail(keep_top) = theta.tail(keep_top);
       basis.Compress(s, t);
+      restarted = true;
     }
   }
 }

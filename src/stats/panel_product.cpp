@@ -11,8 +11,8 @@ Lanes Load(const double* p) { return *reinterpret_cast<const Lanes*>(p); }
 void Store(double* p, Lanes v) { *reinterpret_cast<Lanes*>(p) = v; }
 
 // Row i alone: entries j < i both ways, then the diagonal.
-inline void OneRow(const double* b, size_t n, const double* x, double* y, size_t i) {
-  const double* row = b + i * n;
+inline void OneRow(const double* b, const double* x, double* y, size_t i) {
+  const double* row = b + i * (i + 1) / 2;
   const Lanes xl = Load(x + i * kPanelWidth), xh = Load(x + i * kPanelWidth + 8);
   Lanes lo{}, hi{};
   for (size_t j = 0; j < i; ++j) {
@@ -34,17 +34,16 @@ inline void OneRow(const double* b, size_t n, const double* x, double* y, size_t
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
-void LowerPanelProduct(const double* b, size_t n, const double* x, double* y, size_t first,
-                       size_t last) {
+void LowerPanelProduct(const double* b, const double* x, double* y, size_t first, size_t last) {
   static_assert(kPanelWidth == 16);
   size_t i = first;
   // Four rows at a time over the columns left of them: each row of x and y, loaded once, serves
   // four rows of b. The small triangle the four rows leave goes row by row.
   for (; i + 4 <= last; i += 4) {
-    const double* r0 = b + i * n;
-    const double* r1 = r0 + n;
-    const double* r2 = r1 + n;
-    const double* r3 = r2 + n;
+    const double* r0 = b + i * (i + 1) / 2;
+    const double* r1 = r0 + i + 1;
+    const double* r2 = r1 + i + 2;
+    const double* r3 = r2 + i + 3;
     const double* xi = x + i * kPanelWidth;
     const Lanes x0l = Load(xi), x0h = Load(xi + 8), x1l = Load(xi + 16), x1h = Load(xi + 24);
     const Lanes x2l = Load(xi + 32), x2h = Load(xi + 40), x3l = Load(xi + 48), x3h = Load(xi + 56);
@@ -75,7 +74,7 @@ void LowerPanelProduct(const double* b, size_t n, const double* x, double* y, si
     Store(yi + 56, Load(yi + 56) + d1);
     // The entries among the four rows themselves (columns i .. i + 3).
     for (size_t r = 0; r < 4; ++r) {
-      const double* row = b + (i + r) * n;
+      const double* row = b + (i + r) * (i + r + 1) / 2;
       const Lanes xl = Load(xi + r * kPanelWidth), xh = Load(xi + r * kPanelWidth + 8);
       double* yr = y + (i + r) * kPanelWidth;
       for (size_t c = 0; c < r; ++c) {
@@ -90,7 +89,7 @@ void LowerPanelProduct(const double* b, size_t n, const double* x, double* y, si
       Store(yr + 8, Load(yr + 8) + row[i + r] * xh);
     }
   }
-  for (; i < last; ++i) OneRow(b, n, x, y, i);
+  for (; i < last; ++i) OneRow(b, x, y, i);
 }
 
 }  // namespace velk

@@ -42,9 +42,9 @@ Eigenpairs FullSolve(const Eigen::Map<const RowMatrix>& b, int k) {
   return e;
 }
 
-// The leading pairs from a block Krylov solver, products with B's lower triangle on all threads.
-std::optional<Eigenpairs> KrylovSolve(const Eigen::Map<const RowMatrix>& b, int k) {
-  const Eigen::Index n = b.rows();
+// The leading pairs from a block Krylov solver, products with B's packed lower triangle on all
+// threads.
+std::optional<Eigenpairs> KrylovSolve(const double* packed, Eigen::Index n, int k) {
   const unsigned threads = DefaultThreads();
   // Bands of rows of the triangle with about equal areas, a fixed number of them, each adding into
   // its own copy of y; the copies add up in band order, so the threads never change the result.
@@ -65,7 +65,7 @@ std::optional<Eigenpairs> KrylovSolve(const Eigen::Map<const RowMatrix>& b, int 
         for (Eigen::Index c = 0; c < width; ++c) panel_x[i * kPanelWidth + c] = x(i, c0 + c);
       ParallelFor(kBands, threads, [&](size_t band) {
         panel_y[band].assign(n * kPanelWidth, 0.0);
-        LowerPanelProduct(b.data(), n, panel_x.data(), panel_y[band].data(), band_start[band],
+        LowerPanelProduct(packed, panel_x.data(), panel_y[band].data(), band_start[band],
                           band_start[band + 1]);
       });
       for (size_t band = 1; band < kBands; ++band)
@@ -83,17 +83,21 @@ std::optional<Eigenpairs> KrylovSolve(const Eigen::Map<const RowMatrix>& b, int 
   return Eigenpairs{e->values, e->vectors, e->smallest, e->smallest_settled};
 }
 
-// The lower triangle of B = -1/2 J D^2 J, row-major (row i holds columns 0 .. i; the rest stays
-// zero). Both solvers read only this triangle, and filling it row by row from the packed
-// distances writes memory in order, which at n = 5000 is the difference between 50 ms and a
-// second of cache misses.
-std::vector<double> CentredLower(const SimilarityMatrix& distances) {
+// Where row i (from 0) of a lower triangle starts: packed rows of i + 1 entries, or the rows of a
+// full n x n matrix.
+size_t RowStart(size_t i, size_t n, bool packed) { return packed ? i * (i + 1) / 2 : i * n; }
+
+// The lower triangle of B = -1/2 J D^2 J, row-major (row i holds columns 0 .. i), packed or in a
+// full n x n matrix whose upper part stays zero. The solvers read only this triangle, and filling
+// it row by row from the packed distances writes memory in order, which at n = 5000 is the
+// difference between 50 ms and a second of cache misses.
+std::vector<double> CentredLower(const SimilarityMatrix& distances, bool packed) {
   const size_t n = distances.n;
-  std::vector<double> b(n * n, 0.0);
+  std::vector<double> b(packed ? n * (n + 1) / 2 : n * n, 0.0);
   std::vector<double> row_sum(n, 0.0);
   for (size_t i = 1; i <= n; ++i) {
     const long double* entry = distances.v.data() + TriangleIndex(i, 1);
-    double* row = b.data() + (i - 1) * n;
+    double* row = b.data() + RowStart(i - 1, n, packed);
     // The diagonal of a distance matrix is zero whatever the triangle holds there.
     for (size_t j = 1; j < i; ++j) {
       const double d = static_cast<double>(entry[j - 1]);
@@ -110,7 +114,7 @@ std::vector<double> CentredLower(const SimilarityMatrix& distances) {
   }
   grand /= static_cast<double>(n) * n;
   for (size_t i = 0; i < n; ++i) {
-    double* row = b.data() + i * n;
+    double* row = b.data() + RowStart(i, n, packed);
     for (size_t j = 0; j <= i; ++j) row[j] += grand - row_sum[i] - row_sum[j];
   }
   return b;
@@ -136,7 +140,7 @@ SimilarityMatrix PcoaDistances(const SimilarityMatrix& s, bool entries_are_dista
 }
 
 std::vector<double> CentredMatrix(const SimilarityMatrix& distances) {
-  std::vector<double> b = CentredLower(distances);
+  std::vector<double> b = CentredLower(distances, false);
   MirrorLower(b, distances.n);
   return b;
 }
@@ -156,15 +160,21 @@ std::optional<PcoaResult> PrincipalCoordinates(const SimilarityMatrix& distances
     }
   }
   const int k = std::min<int>(wanted, n - 1);
-  std::vector<double> centred = CentredLower(distances);
-  const Eigen::Map<const RowMatrix> b(centred.data(), n, n);
-
   PcoaResult r;
   r.n = n;
-  r.trace = b.trace();
   std::optional<Eigenpairs> e;
-  if (n > kFullSolverLimit) e = KrylovSolve(b, k);
-  if (!e) e = FullSolve(b, k);
+  if (n > kFullSolverLimit) {
+    // Half the memory of a full matrix, and no page of it that the solver never reads.
+    const std::vector<double> packed = CentredLower(distances, true);
+    for (size_t i = 0; i < n; ++i) r.trace += packed[RowStart(i, n, true) + i];
+    e = KrylovSolve(packed.data(), n, k);
+  }
+  if (!e) {
+    const std::vector<double> full = CentredLower(distances, false);
+    const Eigen::Map<const RowMatrix> b(full.data(), n, n);
+    r.trace = b.trace();
+    e = FullSolve(b, k);
+  }
   r.smallest = e->smallest;
   r.smallest_exact = e->smallest_exact;
 

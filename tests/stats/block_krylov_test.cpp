@@ -32,18 +32,17 @@ TEST(LowerPanelProduct, AddsUpToThePlainProductOverAnyBands) {
   for (const Case& c : cases) {
     const uint32_t seed = 500u + c.n;
     SCOPED_TRACE("n " + std::to_string(c.n) + ", seed " + std::to_string(seed));
-    Eigen::MatrixXd a = RandomSymmetric(c.n, seed);
-    // Only the lower triangle may be read: the upper one holds rubbish.
-    using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    RowMatrix stored = a;
+    const Eigen::MatrixXd a = RandomSymmetric(c.n, seed);
+    // The lower triangle packed row by row.
+    std::vector<double> packed;
     for (int i = 0; i < c.n; ++i)
-      for (int j = i + 1; j < c.n; ++j) stored(i, j) = 1e300;
+      for (int j = 0; j <= i; ++j) packed.push_back(a(i, j));
+    using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
     RowMatrix x = RowMatrix::Random(c.n, kPanelWidth);
     RowMatrix y = RowMatrix::Zero(c.n, kPanelWidth);
     for (size_t band = 0; band + 1 < c.bands.size(); ++band) {
       RowMatrix part = RowMatrix::Zero(c.n, kPanelWidth);
-      LowerPanelProduct(stored.data(), c.n, x.data(), part.data(), c.bands[band],
-                        c.bands[band + 1]);
+      LowerPanelProduct(packed.data(), x.data(), part.data(), c.bands[band], c.bands[band + 1]);
       y += part;
     }
     const RowMatrix expected = a * x;
