@@ -7,11 +7,19 @@ namespace {
 // Eight doubles, loaded from any address; on older processors the compiler splits it up.
 typedef double Lanes __attribute__((vector_size(64), aligned(8)));
 
-Lanes Load(const double* p) { return *reinterpret_cast<const Lanes*>(p); }
-void Store(double* p, Lanes v) { *reinterpret_cast<Lanes*>(p) = v; }
+// Always inlined: each build of the kernel below then compiles them for its own instruction set.
+// A call would pass the vector in registers that differ between those builds.
+#define VELK_INLINE inline __attribute__((always_inline))
+
+VELK_INLINE Lanes Load(const double* p) {
+  Lanes v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+VELK_INLINE void Store(double* p, Lanes v) { __builtin_memcpy(p, &v, sizeof v); }
 
 // Row i alone: entries j < i both ways, then the diagonal.
-inline void OneRow(const double* b, const double* x, double* y, size_t i) {
+VELK_INLINE void OneRow(const double* b, const double* x, double* y, size_t i) {
   const double* row = b + i * (i + 1) / 2;
   const Lanes xl = Load(x + i * kPanelWidth), xh = Load(x + i * kPanelWidth + 8);
   Lanes lo{}, hi{};

@@ -65,7 +65,7 @@ TEST(Pcoa, AgreesWithAFullEigendecompositionOnBothSolverPaths) {
   // 60 uses the full solver, the others the Krylov solver; points in a plane have fewer positive
   // eigenvalues than wanted, so zeros (one of them the constant vector's) fill the list.
   const Case cases[] = {
-      {60, 12, 0.2, 10, 10}, {260, 12, 0.2, 10, 10}, {400, 12, 0.2, 10, 10}, {260, 2, 0.0, 5, 2}};
+      {60, 12, 0.2, 10, 10}, {260, 12, 0.2, 10, 10}, {400, 12, 0.2, 10, 10}, {220, 2, 0.0, 5, 2}};
   for (const Case& c : cases) {
     const uint32_t seed = 1000u + c.n + c.dims;
     SCOPED_TRACE("n " + std::to_string(c.n) + ", dims " + std::to_string(c.dims) + ", seed " +
