@@ -40,6 +40,7 @@ BENCHES = bench_load bench_similarity bench_upgma bench_shannon
 BENCHES += bench_replicates
 BENCHES += bench_format
 BENCHES += bench_amova
+BENCHES += bench_pcoa
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF

@@ -1,5 +1,8 @@
-// Principal coordinates: the first 10 axes of n individuals by the Lanczos path, beside the plain
-// way (every eigenpair of the centred matrix from a full symmetric solver).
+// Principal coordinates: the first 10 axes of n individuals by the program's block Krylov path,
+// beside Spectra's single-vector Lanczos solver on the same centred matrix (the path it replaced)
+// and the plain way (every eigenpair of the centred matrix from a full symmetric solver).
+#include <Spectra/MatOp/DenseSymMatProd.h>
+#include <Spectra/SymEigsSolver.h>
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -30,12 +33,32 @@ velk::SimilarityMatrix RandomJaccardLike(uint16_t n) {
   return d;
 }
 
-void BM_PcoaLanczos(benchmark::State& state) {
+void BM_PcoaBlockKrylov(benchmark::State& state) {
   const auto d = RandomJaccardLike(static_cast<uint16_t>(state.range(0)));
   velk::PcoaError error;
   for (auto _ : state) benchmark::DoNotOptimize(velk::PrincipalCoordinates(d, 10, error));
 }
-BENCHMARK(BM_PcoaLanczos)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcoaBlockKrylov)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_PcoaSpectraLanczos(benchmark::State& state) {
+  const auto d = RandomJaccardLike(static_cast<uint16_t>(state.range(0)));
+  using Product = Spectra::DenseSymMatProd<double, Eigen::Lower, Eigen::RowMajor>;
+  using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+  for (auto _ : state) {
+    const std::vector<double> b = velk::CentredMatrix(d);
+    const Eigen::Map<const RowMatrix> m(b.data(), d.n, d.n);
+    Product op(m);
+    Spectra::SymEigsSolver<Product> solver(op, 16, 64);
+    solver.init();
+    solver.compute(Spectra::SortRule::LargestAlge, 1000, 1e-10);
+    benchmark::DoNotOptimize(solver.eigenvalues().data());
+  }
+}
+BENCHMARK(BM_PcoaSpectraLanczos)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PcoaFullReference(benchmark::State& state) {
   const auto d = RandomJaccardLike(static_cast<uint16_t>(state.range(0)));

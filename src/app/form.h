@@ -34,6 +34,13 @@ class FormVisitor {
   // A list with a tick per item (check-list box); ticks has one entry per item.
   virtual void CheckList(const std::string& name, const std::string& caption,
                          const std::vector<std::string>& items, std::vector<bool>& ticks) = 0;
+  // A frame (group box, or a bare bevel when the caption is empty) around the controls described
+  // up to the matching EndFrame; frames nest. Only a drawn dialog cares: scripts ignore them.
+  virtual void BeginFrame(const std::string& name, const std::string& caption) {
+    (void)name;
+    (void)caption;
+  }
+  virtual void EndFrame() {}
 };
 
 class Form {

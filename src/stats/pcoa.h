@@ -22,7 +22,10 @@ struct PcoaResult {
   // eigenvalue / trace of the total.
   double trace = 0;
   // The smallest eigenvalue of the centred matrix; below zero the distances are not Euclidean.
+  // Not exact when the fast solver's bottom end did not settle: then it is an upper bound (the
+  // smallest Ritz value), still below zero for distances found not Euclidean.
   double smallest = 0;
+  bool smallest_exact = true;
   // Coordinates of individual i (from 0) on axis a (from 0) at i * axes + a, for the axes with a
   // positive eigenvalue only (those with a zero or negative one have no real coordinates).
   uint16_t axes = 0;
@@ -40,9 +43,9 @@ SimilarityMatrix PcoaDistances(const SimilarityMatrix& s, bool entries_are_dista
 // The centred matrix B = -1/2 J D^2 J (J = I - 11'/n), full and symmetric, row-major n x n.
 std::vector<double> CentredMatrix(const SimilarityMatrix& distances);
 
-// The first `wanted` principal axes (at most n - 1). Large matrices use a Lanczos solver for the
-// leading eigenpairs only (O(n^2) per iteration instead of O(n^3)); small ones, and any that the
-// Lanczos solver cannot settle, a full symmetric eigensolver. Each axis' sign is fixed so that
+// The first `wanted` principal axes (at most n - 1). Large matrices use a block Krylov solver for
+// the leading eigenpairs only (O(n^2) per product instead of O(n^3)); small ones, and any that the
+// Krylov solver cannot settle, a full symmetric eigensolver. Each axis' sign is fixed so that
 // its largest coordinate in absolute value is positive, so results do not depend on the solver.
 // `error` tells why there is no result: fewer than three individuals, or an undefined distance.
 std::optional<PcoaResult> PrincipalCoordinates(const SimilarityMatrix& distances, uint16_t wanted,

@@ -1,6 +1,9 @@
-# Principal coordinates: Eigen for the matrices, Spectra (headers only) for the Lanczos solver.
+# Principal coordinates: Eigen for the matrices; the block Krylov solver and its product kernel.
 find_package(Eigen3 REQUIRED NO_MODULE)
-find_path(VELK_SPECTRA_INCLUDE Spectra/SymEigsSolver.h REQUIRED)
-target_sources(velkcore PRIVATE stats/pcoa.cpp)
-target_include_directories(velkcore PRIVATE ${VELK_SPECTRA_INCLUDE})
+target_sources(velkcore PRIVATE stats/pcoa.cpp stats/block_krylov.cpp stats/panel_product.cpp)
 target_link_libraries(velkcore PRIVATE Eigen3::Eigen)
+# Multiply-adds fused where the processor can: faster, and no less accurate. The wide vectors
+# never cross a call (their helpers are always inlined), so the note on their calling convention
+# does not apply.
+set_source_files_properties(stats/panel_product.cpp PROPERTIES COMPILE_OPTIONS
+                            "-ffp-contract=fast;-Wno-psabi")

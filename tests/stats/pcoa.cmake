@@ -1,3 +1,5 @@
 velk_add_test(pcoa_test pcoa_test.cpp)
 find_package(Eigen3 REQUIRED NO_MODULE)
 target_link_libraries(pcoa_test PRIVATE Eigen3::Eigen)
+velk_add_test(block_krylov_test block_krylov_test.cpp)
+target_link_libraries(block_krylov_test PRIVATE Eigen3::Eigen)

@@ -55,23 +55,43 @@ void ExpectSameAxes(const PcoaResult& r, const testing::ReferencePcoa& ref, doub
 }
 
 TEST(Pcoa, AgreesWithAFullEigendecompositionOnBothSolverPaths) {
-  // 60 uses the full solver, 260 and 400 the Lanczos solver.
-  for (uint16_t n : {uint16_t{60}, uint16_t{260}, uint16_t{400}}) {
-    const uint32_t seed = 1000u + n;
-    SCOPED_TRACE("n " + std::to_string(n) + ", seed " + std::to_string(seed));
-    const SimilarityMatrix d = RandomDistances(n, 12, 0.2, seed);
+  struct Case {
+    uint16_t n;
+    int dims;
+    double noise;
+    uint16_t wanted;
+    uint16_t axes;  // with a positive eigenvalue
+  };
+  // 60 uses the full solver, the others the Krylov solver; points in a plane have fewer positive
+  // eigenvalues than wanted, so zeros (one of them the constant vector's) fill the list.
+  const Case cases[] = {
+      {60, 12, 0.2, 10, 10}, {260, 12, 0.2, 10, 10}, {400, 12, 0.2, 10, 10}, {220, 2, 0.0, 5, 2}};
+  for (const Case& c : cases) {
+    const uint32_t seed = 1000u + c.n + c.dims;
+    SCOPED_TRACE("n " + std::to_string(c.n) + ", dims " + std::to_string(c.dims) + ", seed " +
+                 std::to_string(seed));
+    const SimilarityMatrix d = RandomDistances(c.n, c.dims, c.noise, seed);
     PcoaError error;
-    const auto r = PrincipalCoordinates(d, 10, error);
+    const auto r = PrincipalCoordinates(d, c.wanted, error);
     ASSERT_TRUE(r);
     const auto ref = testing::ReferencePrincipalCoordinates(d);
-    EXPECT_EQ(r->axes, 10);
+    EXPECT_EQ(r->axes, c.axes);
+    ASSERT_EQ(r->eigenvalues.size(), c.wanted);
     ExpectSameAxes(*r, ref, 1e-7);
     EXPECT_NEAR(r->trace, ref.values.sum(), 1e-8 * std::abs(r->trace));
-    if (n <= 200) {
-      EXPECT_NEAR(r->smallest, ref.values[n - 1], 1e-7 * std::abs(ref.values[0]));
-      EXPECT_LT(r->smallest, 0) << "noisy distances are not Euclidean";
+    // The smallest eigenvalue: exact from the full solver, and from the Krylov solver when its
+    // bottom settled; otherwise an upper bound that still shows the distances are not Euclidean.
+    const double smallest = ref.values[c.n - 1], tol = 1e-7 * std::abs(ref.values[0]);
+    if (c.n <= 200) {
+      EXPECT_TRUE(r->smallest_exact);
+    }
+    if (r->smallest_exact) {
+      EXPECT_NEAR(r->smallest, smallest, tol);
     } else {
-      EXPECT_TRUE(std::isnan(r->smallest)) << "the Lanczos path leaves it unknown";
+      EXPECT_GE(r->smallest, smallest - tol);
+    }
+    if (c.noise > 0) {
+      EXPECT_LT(r->smallest, 0) << "noisy distances are not Euclidean";
     }
   }
 }
@@ -150,6 +170,14 @@ TEST(Pcoa, BlockListsEigenvaluesThenOneLinePerIndividual) {
       "\r\n";
   const std::string text = out.str();
   EXPECT_EQ(text, expected);
+  // A smallest eigenvalue known only as a bound says so.
+  PcoaResult bounded = *r;
+  bounded.smallest = -0.5;
+  bounded.smallest_exact = false;
+  std::ostringstream bound_out;
+  WritePcoa(bound_out, bounded, {"A", "B", "C"}, "T");
+  EXPECT_NE(bound_out.str().find("\r\nSmallest eigenvalue<= -0.500000000\r\n"), std::string::npos)
+      << bound_out.str();
 }
 
 TEST(PcoaCommand, WritesTheBlockAndOpensThePlot) {

@@ -22,10 +22,11 @@ struct TConsRDlg : Form {
 
   std::string Caption() const override { return "Consensus & R-support Options"; }
   void Visit(FormVisitor& v) override {
-    v.Label("GroupBox1", "Majority Rule Consensus Trees");
+    v.BeginFrame("GroupBox1", "Majority Rule Consensus Trees");
     v.Edit("MaskEdit1", "Majority Rule Consensus Threshold...", MaskEdit1);
     v.Label("Label1", "%");
-    v.Label("GroupBox2", "R-Support Analysis Settings");
+    v.EndFrame();
+    v.BeginFrame("GroupBox2", "R-Support Analysis Settings");
     v.Edit("MaskEdit2", "Use Majority Rule Consensus at...", MaskEdit2);
     v.Label("Label2", "%");
     v.Edit("MaskEdit7", "Rx-Consensus Threshold r=", MaskEdit7);
@@ -38,6 +39,7 @@ struct TConsRDlg : Form {
     v.Check("CheckBox3", "Stop if inconsistent trees are more than ", CheckBox3);
     v.Edit("MaskEdit6", "", MaskEdit6);
     v.Label("Label4", "% JC");
+    v.EndFrame();
   }
 };
 

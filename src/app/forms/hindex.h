@@ -16,9 +16,11 @@ struct THinExpFilt : Form {
 
   std::string Caption() const override { return "hindex export filter"; }
   void Visit(FormVisitor& v) override {
+    v.BeginFrame("Bevel1", "");
     v.Combo("ComboBox1", "Select Parent 1", groups, ComboBox1);
     v.Combo("ComboBox2", "Select Parent 2", groups, ComboBox2);
     v.Combo("ComboBox3", "Individuals to be tested", groups, ComboBox3);
+    v.EndFrame();
   }
 };
 

@@ -21,10 +21,12 @@ struct TtTstDlg : Form {
 
   std::string Caption() const override { return "T-testing"; }
   void Visit(FormVisitor& v) override {
+    v.BeginFrame("Bevel1", "");
     v.CheckList("CheckListBox1", "Groups to test", groups, CheckListBox1);
     v.Label("Label2", "Test the following");
     v.Check("CheckBox1", "Shannon (Bowman Variance)", CheckBox1);
     v.Check("CheckBox2", "Shannon (Bootstrapped Variance)", CheckBox2);
+    v.EndFrame();
     v.Radio("RadioGroup1", "Confidence Output",
             {"Significance at p-value               %", "Calculate p-value"}, RadioGroup1);
     v.Edit("Edit1", "", Edit1);

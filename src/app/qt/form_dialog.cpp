@@ -1,7 +1,5 @@
 #include "app/qt/form_dialog.h"
 
-#include <algorithm>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +14,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velk {
 
@@ -34,8 +33,8 @@ class Builder : public FormVisitor {
     l->setObjectName(Q(name));
     Add(l);
   }
-  void Edit(const std::string& name, const std::string& caption, std::string& value,
-            EditKind kind, int max_length) override {
+  void Edit(const std::string& name, const std::string& caption, std::string& value, EditKind kind,
+            int max_length) override {
     auto* e = new QLineEdit(Q(value), owner_);
     e->setObjectName(Q(name));
     // A symbol is one byte of the data file: printable ASCII only, never half of a UTF-8 letter.
@@ -96,6 +95,19 @@ class Builder : public FormVisitor {
     Row(caption, c);
     store_.push_back([c, &index] { index = c->currentIndex(); });
   }
+  void BeginFrame(const std::string& name, const std::string& caption) override {
+    auto* box = new QGroupBox(Q(caption), owner_);
+    box->setObjectName(Q(name));
+    Add(box);
+    outer_.push_back(layout_);
+    layout_ = new QVBoxLayout(box);
+  }
+  void EndFrame() override {
+    if (outer_.empty()) return;
+    form_ = nullptr;
+    layout_ = outer_.back();
+    outer_.pop_back();
+  }
   void CheckList(const std::string& name, const std::string& caption,
                  const std::vector<std::string>& items, std::vector<bool>& ticks) override {
     if (!caption.empty()) Add(new QLabel(Q(caption), owner_));
@@ -109,8 +121,7 @@ class Builder : public FormVisitor {
     Add(list);
     store_.push_back([list, &ticks] {
       ticks.assign(list->count(), false);
-      for (int k = 0; k < list->count(); ++k)
-        ticks[k] = list->item(k)->checkState() == Qt::Checked;
+      for (int k = 0; k < list->count(); ++k) ticks[k] = list->item(k)->checkState() == Qt::Checked;
     });
   }
 
@@ -133,6 +144,7 @@ class Builder : public FormVisitor {
   QFormLayout* form_ = nullptr;
   QWidget* owner_;
   QVBoxLayout* layout_;
+  std::vector<QVBoxLayout*> outer_;  // the layouts around the open frames
   std::vector<std::function<void()>>& store_;
 };
 
@@ -166,9 +178,7 @@ void FormDialog::StoreInto(Form&) {
   for (auto& s : store_) s();
 }
 
-QWidget* FormDialog::Control(const QString& name) const {
-  return findChild<QWidget*>(name);
-}
+QWidget* FormDialog::Control(const QString& name) const { return findChild<QWidget*>(name); }
 
 bool ShowFormDialog(Form& form, QWidget* parent) {
   FormDialog dialog(form, parent);

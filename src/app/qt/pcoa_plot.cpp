@@ -64,11 +64,10 @@ PcoaPlot::PcoaPlot(const ViewRequest& request, const TDynFilterArray& groups, QW
   QString note = "Eigenvalues:";
   for (size_t a = 0; a < result_->eigenvalues.size(); ++a)
     note += QString(" %1").arg(result_->eigenvalues[a], 0, 'g', 5);
-  if (!std::isnan(result_->smallest)) {
-    note += QString(".  Smallest: %1").arg(result_->smallest, 0, 'g', 5);
-    if (result_->smallest < -1e-9 * std::abs(result_->trace))
-      note += " (negative: the distances are not Euclidean)";
-  }
+  note += QString(result_->smallest_exact ? ".  Smallest: %1" : ".  Smallest: at most %1")
+              .arg(result_->smallest, 0, 'g', 5);
+  if (result_->smallest < -1e-9 * std::abs(result_->trace))
+    note += " (negative: the distances are not Euclidean)";
   note += ".";
   if (!colours_.groups.empty()) note += "<br>Groups:" + GroupLegend(colours_.groups, "&#9679;");
   note_->setText(note);
