@@ -1,6 +1,7 @@
 #include "trees/upgma.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,8 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+#include "util/threads.h"
 
 namespace velk {
 
@@ -30,6 +33,8 @@ namespace {
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 // How many entries ahead a column walk asks for its memory.
 constexpr size_t kAhead = 16;
+// From this many entries (16 MB) on, the working triangle is filled on all threads.
+constexpr size_t kThreadedCopyEntries = size_t{1} << 20;
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
@@ -96,6 +101,8 @@ class Clustering {
 
  private:
   bool Cluster();
+  // Fills the working triangle from the caller's matrix with each row's minimum and its slot.
+  void CopyRows();
   // Index of the start of slot a's row in the triangle.
   static size_t Row(uint32_t a) { return static_cast<size_t>(a) * (a - 1) / 2; }
   // Whether value v at slot t comes before the best so far in matrix order.
@@ -336,6 +343,45 @@ bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTabl
   return Cluster();
 }
 
+void Clustering::CopyRows() {
+  const uint32_t n = n_;
+  // Rows a0 + 1 .. a1: each row is copied and its minimum taken in the same pass over the
+  // caller's matrix.
+  const auto copy = [this](uint32_t a0, uint32_t a1) {
+    for (uint32_t a = a0 + 1; a <= a1; ++a) {
+      const long double* from = source_ + row_[a];
+      long double* r = w_ + row_[a];
+      long double best = kInf;
+      uint32_t best_slot = 0;
+      for (uint32_t b = 1; b <= a; ++b) {
+        const long double v = one_minus_ ? 1 - from[b - 1] : from[b - 1];
+        r[b - 1] = v;
+        if (v < best && b < a) {
+          best = v;
+          best_slot = b;
+        }
+      }
+      mind_[a] = best;
+      nn_[a] = best_slot;
+    }
+  };
+  // A fresh working triangle is mostly the kernel clearing its pages on first touch (seconds for
+  // gigabytes), so a large one is copied in bands of equal area on all threads. Rows are
+  // independent: the result is the same on any number of threads.
+  const unsigned threads = DefaultThreads();
+  if (threads <= 1 || TriangleSize(n) < kThreadedCopyEntries) {
+    copy(0, n);
+    return;
+  }
+  const size_t bands = 4 * static_cast<size_t>(threads);
+  std::vector<uint32_t> start(bands + 1);
+  for (size_t k = 0; k <= bands; ++k)
+    start[k] = static_cast<uint32_t>(
+        static_cast<double>(n) * std::sqrt(static_cast<double>(k) / static_cast<double>(bands)));
+  start[bands] = n;
+  ParallelFor(bands, threads, [&](size_t k) { copy(start[k], start[k + 1]); });
+}
+
 bool Clustering::Cluster() {
   const uint32_t n = n_;
   row_.resize(n + 1);
@@ -357,27 +403,13 @@ bool Clustering::Cluster() {
   heap_.clear();
   heap_.reserve(n);
 
+  CopyRows();
   for (uint32_t a = 1; a <= n; ++a) {
     id_[a] = a;
     active_[a] = 1;
     pos_[a] = a - 1;
     order_.push_back(a);
     slots_.push_back(a);
-    // The row is copied and its minimum taken in the same pass over the caller's matrix.
-    const long double* from = source_ + row_[a];
-    long double* r = w_ + row_[a];
-    long double best = kInf;
-    uint32_t best_slot = 0;
-    for (uint32_t b = 1; b <= a; ++b) {
-      const long double v = one_minus_ ? 1 - from[b - 1] : from[b - 1];
-      r[b - 1] = v;
-      if (v < best && b < a) {
-        best = v;
-        best_slot = b;
-      }
-    }
-    mind_[a] = best;
-    nn_[a] = best_slot;
     heap_.push_back(a);
     hpos_[a] = a - 1;
   }

@@ -11,6 +11,7 @@
 #include "tree_test_support.h"
 #include "trees/newick.h"
 #include "upgma_reference.h"
+#include "util/threads.h"
 
 namespace velk {
 namespace {
@@ -343,6 +344,25 @@ TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
     EXPECT_TRUE(SameTables(a, b));
     EXPECT_TRUE(SameTables(a, c));
   }
+}
+
+// A triangle this large is filled on all threads; the trees must not depend on how many.
+TEST(UPGMA, ALargeTriangleGivesTheSameTreeOnOneAndSeveralThreads) {
+  const unsigned before = DefaultThreads();
+  for (const bool ties : {false, true}) {
+    const uint16_t n = 1500;
+    std::mt19937_64 rng(ties ? 7 : 8);
+    SCOPED_TRACE(std::string("seed ") + (ties ? "7" : "8"));
+    const SimilarityMatrix d = RandomMatrix(rng, n, ties ? 5 : 0, false);
+    RecordingReporter rep;
+    NodeTable one, three;
+    SetDefaultThreads(1);
+    ASSERT_TRUE(UPGMA(d, one, n, Labels(n), rep));
+    SetDefaultThreads(3);
+    ASSERT_TRUE(UPGMA(d, three, n, Labels(n), rep));
+    EXPECT_TRUE(SameTables(one, three));
+  }
+  SetDefaultThreads(before);
 }
 
 }  // namespace
