@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -54,5 +55,11 @@ void SetData(Program& p, const std::vector<std::string>& rows_of_individuals);
 // Runs a command by its caption path (accelerator marks optional), as a menu click would.
 // Fails the test when the path names no command or the command has no handler.
 void RunMenu(Program& p, Ui& ui, const std::vector<std::string>& captions);
+
+// A group (kind 1: ticked for the t-tests, as a made group is) or locus-set entry of the lists.
+inline dsfilterrec GroupEntry(const std::string& name, AStr20 members, uint8_t kind = 1) {
+  const auto count = static_cast<uint16_t>(members.size());
+  return dsfilterrec{name, std::move(members), kind, count};
+}
 
 }  // namespace velk::testing

@@ -14,22 +14,20 @@
 namespace velk {
 namespace {
 
+using testing::GroupEntry;
 using testing::RunMenu;
 using testing::ScratchDir;
 using testing::SetData;
-
-dsfilterrec Entry(const std::string& name, AStr20 members, uint8_t kind = 1) {
-  const auto count = static_cast<uint16_t>(members.size());
-  return dsfilterrec{name, std::move(members), kind, count};
-}
 
 // OTU1..OTU4 by loci Locus1..Locus3, with groups Pop1 (OTU1, OTU3) and Pop2 (OTU4) and the locus
 // set S (Locus2, Locus3).
 void FourWithGroups(Program& p) {
   SetData(p, {"100", "010", "011", "1?1"});
-  p.GroupList = {Entry("AllData", p.data.IndivLabels), Entry("AllData/Pop1", {"OTU3", "OTU1"}),
-                 Entry("AllData/Pop2", {"OTU4"})};
-  p.LocusSetList = {Entry("AllLoci", p.data.LocusLabels, 0), Entry("S", {"Locus2", "Locus3"}, 0)};
+  p.GroupList = {GroupEntry("AllData", p.data.IndivLabels),
+                 GroupEntry("AllData/Pop1", {"OTU3", "OTU1"}),
+                 GroupEntry("AllData/Pop2", {"OTU4"})};
+  p.LocusSetList = {GroupEntry("AllLoci", p.data.LocusLabels, 0),
+                    GroupEntry("S", {"Locus2", "Locus3"}, 0)};
 }
 
 TEST(SelectGroupOnly, StatusTextsAndTheDataSetLeft) {
@@ -172,8 +170,9 @@ TEST(BandProfiles, GroupsOfEveryLevelBecomeTheIndividuals) {
   ScriptedUi ui;
   // Locus 1 as in the example: G1 = OTU1..OTU3 with 1, 0, 9; G2 = OTU4..OTU6 with 1, 9, 9.
   SetData(p, {"11", "01", "?1", "10", "?0", "?1"});
-  p.GroupList = {Entry("AllData", p.data.IndivLabels), Entry("AllData/A", {"OTU1", "OTU2", "OTU3"}),
-                 Entry("AllData/A/x", {"OTU3"}), Entry("AllData/B", {"OTU6", "OTU5", "OTU4"})};
+  p.GroupList = {
+      GroupEntry("AllData", p.data.IndivLabels), GroupEntry("AllData/A", {"OTU1", "OTU2", "OTU3"}),
+      GroupEntry("AllData/A/x", {"OTU3"}), GroupEntry("AllData/B", {"OTU6", "OTU5", "OTU4"})};
   geh(p, ui, 2);
   const DataSet before = p.data;
   RunMenu(p, ui, {"DataMatrix", "Group-based Profiles", "Additive Band Profile"});

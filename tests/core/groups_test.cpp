@@ -13,20 +13,16 @@
 namespace velk {
 namespace {
 
+using testing::GroupEntry;
 using testing::MakeDataSet;
 using testing::ReadFile;
 using testing::RecordingReporter;
 using testing::ScratchDir;
 using testing::WriteFile;
 
-dsfilterrec Entry(const std::string& name, AStr20 members, uint8_t kind = 1) {
-  const auto count = static_cast<uint16_t>(members.size());
-  return dsfilterrec{name, std::move(members), kind, count};
-}
-
 TEST(Groups, BuildAllDataTakesTheIndividualNames) {
   const DataSet d = MakeDataSet({"1", "0", "?"}, {"a", "b", "c"});
-  TDynFilterArray list = {Entry("AllData/X", {"q"}), Entry("AllData/Y", {"r"})};
+  TDynFilterArray list = {GroupEntry("AllData/X", {"q"}), GroupEntry("AllData/Y", {"r"})};
   uint16_t manager = 5;
   RecordingReporter r;
   BuildAllData(list, d, manager, r);
@@ -42,7 +38,7 @@ TEST(Groups, BuildAllDataTakesTheIndividualNames) {
 TEST(Groups, BuildAllDataWithLabelsThatDoNotFit) {
   DataSet d = MakeDataSet({"1", "0"});
   d.IndivLabels.pop_back();
-  TDynFilterArray list = {Entry("AllData", {"x"}), Entry("AllData/Y", {"r"})};
+  TDynFilterArray list = {GroupEntry("AllData", {"x"}), GroupEntry("AllData/Y", {"r"})};
   uint16_t manager = 4;
   RecordingReporter r;
   BuildAllData(list, d, manager, r);
@@ -58,7 +54,7 @@ TEST(Groups, BuildAllDataWithLabelsThatDoNotFit) {
 
 TEST(Groups, BuildAllLoci) {
   DataSet d = MakeDataSet({"10?"});
-  TDynFilterArray list = {Entry("AllLoci", {}, 0), Entry("Set", {"Locus1"}, 0)};
+  TDynFilterArray list = {GroupEntry("AllLoci", {}, 0), GroupEntry("Set", {"Locus1"}, 0)};
   uint16_t current = 1;
   RecordingReporter r;
   EXPECT_TRUE(BuildAllLoci(list, d, current, r));
@@ -70,7 +66,7 @@ TEST(Groups, BuildAllLoci) {
   EXPECT_EQ(current, 0);
 
   d.LocusLabels.pop_back();
-  const TDynFilterArray before = {Entry("AllLoci", {"x"}, 0), Entry("Set", {"y"}, 0)};
+  const TDynFilterArray before = {GroupEntry("AllLoci", {"x"}, 0), GroupEntry("Set", {"y"}, 0)};
   list = before;
   current = 1;
   EXPECT_FALSE(BuildAllLoci(list, d, current, r));
@@ -81,10 +77,11 @@ TEST(Groups, BuildAllLoci) {
 }
 
 TEST(Groups, CopyClearAndDelete) {
-  TDynFilterArray source = {Entry("AllData", {"a", "b"}), Entry("AllData/A", {"a"}, 0),
-                            Entry("AllData/B", {"b", "c"})};
+  TDynFilterArray source = {GroupEntry("AllData", {"a", "b"}), GroupEntry("AllData/A", {"a"}, 0),
+                            GroupEntry("AllData/B", {"b", "c"})};
   source[2].MemberCount = 9;  // a stale count is corrected by the copy
-  TDynFilterArray target = {Entry("x", {}), Entry("y", {}), Entry("z", {}), Entry("w", {})};
+  TDynFilterArray target = {GroupEntry("x", {}), GroupEntry("y", {}), GroupEntry("z", {}),
+                            GroupEntry("w", {})};
   CopyFilterList(source, target);
   ASSERT_EQ(target.size(), 3u);
   EXPECT_EQ(target[1].Name, "AllData/A");
@@ -118,29 +115,30 @@ TEST(Groups, ShortAndDisplayNames) {
 }
 
 TEST(Groups, LevelsAndCounts) {
-  const TDynFilterArray list = {Entry("AllData", {}), Entry("AllData/A", {"x"}),
-                                Entry("AllData/A/x", {"x"}), Entry("AllData/B", {"y"})};
+  const TDynFilterArray list = {GroupEntry("AllData", {}), GroupEntry("AllData/A", {"x"}),
+                                GroupEntry("AllData/A/x", {"x"}), GroupEntry("AllData/B", {"y"})};
   EXPECT_EQ(GroupLevel(list, 0), 1);
   EXPECT_EQ(GroupLevel(list, 2), 3);
   EXPECT_EQ(GroupLevel(list, 4), 0) << "beyond the end";
   EXPECT_EQ(CountGroupsAtLevel(list, 1), 1u);
   EXPECT_EQ(CountGroupsAtLevel(list, 2), 2u);
   EXPECT_EQ(CountGroupsAtLevel(list, 4), 0u);
-  EXPECT_EQ(CountGroupsAtLevel({Entry("AllData", {})}, 1), 0u) << "fewer than two entries";
+  EXPECT_EQ(CountGroupsAtLevel({GroupEntry("AllData", {})}, 1), 0u) << "fewer than two entries";
   EXPECT_EQ(GroupNamesAtLevel(list, 2), (AString{"AllData/A", "AllData/B"}));
   EXPECT_EQ(LevelCount(list), 3u);
-  EXPECT_EQ(LevelCount({Entry("AllData", {}), Entry("AllData/A/x", {"x"})}), 2u);
-  EXPECT_EQ(LevelCount({Entry("AllData", {})}), 1u);
+  EXPECT_EQ(LevelCount({GroupEntry("AllData", {}), GroupEntry("AllData/A/x", {"x"})}), 2u);
+  EXPECT_EQ(LevelCount({GroupEntry("AllData", {})}), 1u);
   EXPECT_EQ(LevelCount({}), 0u);
 }
 
 TEST(Groups, FindGroupOfTheFirstGroupAfterAllData) {
-  const TDynFilterArray list = {Entry("AllData", {"i", "j", "k"}), Entry("AllData/A", {"j"}),
-                                Entry("AllData/B", {"k", "i"}), Entry("AllData/C", {"i"})};
+  const TDynFilterArray list = {GroupEntry("AllData", {"i", "j", "k"}),
+                                GroupEntry("AllData/A", {"j"}), GroupEntry("AllData/B", {"k", "i"}),
+                                GroupEntry("AllData/C", {"i"})};
   EXPECT_EQ(FindGroupOf(list, "i"), 2u);
   EXPECT_EQ(FindGroupOf(list, "j"), 1u);
   EXPECT_EQ(FindGroupOf(list, "I"), 0u) << "case matters";
-  EXPECT_EQ(FindGroupOf({Entry("AllData", {"i"})}, "i"), 0u) << "AllData is not searched";
+  EXPECT_EQ(FindGroupOf({GroupEntry("AllData", {"i"})}, "i"), 0u) << "AllData is not searched";
 }
 
 // ---- writing the blocks
@@ -154,27 +152,29 @@ std::string WriteGroups(const TDynFilterArray& list, RecordingReporter& r) {
 TEST(GroupBlocks, AListOfOnlyAllDataWritesNothing) {
   ScratchDir dir;
   RecordingReporter r;
-  EXPECT_EQ(WriteGroups({Entry("AllData", {"a"})}, r), "");
+  EXPECT_EQ(WriteGroups({GroupEntry("AllData", {"a"})}, r), "");
   EXPECT_EQ(WriteGroups({}, r), "");
-  WriteLocusSetsBlock("none.txt", true, {Entry("AllLoci", {"L"}, 0)}, r);
+  WriteLocusSetsBlock("none.txt", true, {GroupEntry("AllLoci", {"L"}, 0)}, r);
   EXPECT_FALSE(std::filesystem::exists("none.txt")) << "no file is opened";
 }
 
 TEST(GroupBlocks, TwoGroupsAsFiveLines) {
   RecordingReporter r;
-  const TDynFilterArray list = {Entry("AllData", {"x", "y", "z"}), Entry("AllData/A", {"x", "y"}),
-                                Entry("AllData/B", {"z"})};
+  const TDynFilterArray list = {GroupEntry("AllData", {"x", "y", "z"}),
+                                GroupEntry("AllData/A", {"x", "y"}),
+                                GroupEntry("AllData/B", {"z"})};
   EXPECT_EQ(WriteGroups(list, r), "\r\n[Groups]\r\nAllData/A= x, y;\r\nAllData/B= z;\r\n*\r\n");
   EXPECT_TRUE(r.errors.empty());
   std::ostringstream out;
-  WriteLocusSetsBlock(out, {Entry("AllLoci", {}, 0), Entry("Set1", {"L1", "L2"}, 0)}, r);
+  WriteLocusSetsBlock(out, {GroupEntry("AllLoci", {}, 0), GroupEntry("Set1", {"L1", "L2"}, 0)}, r);
   EXPECT_EQ(out.str(), "\r\n[LocusSets]\r\nSet1= L1, L2;\r\n*\r\n");
 }
 
 TEST(GroupBlocks, SeparatorsAreRemovedFromNamesWithOneMessage) {
   RecordingReporter r;
-  const TDynFilterArray list = {Entry("AllData", {}), Entry("G", {"a,b", "c;d", "e=f", "g"}),
-                                Entry("H", {"x,"})};
+  const TDynFilterArray list = {GroupEntry("AllData", {}),
+                                GroupEntry("G", {"a,b", "c;d", "e=f", "g"}),
+                                GroupEntry("H", {"x,"})};
   EXPECT_EQ(WriteGroups(list, r), "\r\n[Groups]\r\nG= ab, cd, ef, g;\r\nH= x;\r\n*\r\n");
   EXPECT_EQ(r.errors, std::vector<std::string>{
                           "One or more individual names contained one of the characters \",\" or "
@@ -182,7 +182,7 @@ TEST(GroupBlocks, SeparatorsAreRemovedFromNamesWithOneMessage) {
   EXPECT_EQ(list[1].Members[0], "a,b") << "the list keeps its names";
   std::ostringstream out;
   RecordingReporter r2;
-  WriteLocusSetsBlock(out, {Entry("AllLoci", {}, 0), Entry("S", {"l=1"}, 0)}, r2);
+  WriteLocusSetsBlock(out, {GroupEntry("AllLoci", {}, 0), GroupEntry("S", {"l=1"}, 0)}, r2);
   EXPECT_EQ(r2.errors, std::vector<std::string>{
                            "One or more locus names contained one of the characters \",\" or "
                            "\";\" or \"=\", which have been removed."});
@@ -192,7 +192,7 @@ TEST(GroupBlocks, FileWritersRewriteOrAppend) {
   ScratchDir dir;
   RecordingReporter r;
   WriteFile("f.txt", "data\r\n*\r\n");
-  const TDynFilterArray groups = {Entry("AllData", {}), Entry("AllData/A", {"x"})};
+  const TDynFilterArray groups = {GroupEntry("AllData", {}), GroupEntry("AllData/A", {"x"})};
   WriteGroupsBlock("f.txt", false, groups, r);
   EXPECT_EQ(ReadFile("f.txt"), "data\r\n*\r\n\r\n[Groups]\r\nAllData/A= x;\r\n*\r\n");
   WriteGroupsBlock("f.txt", true, groups, r);
@@ -276,7 +276,8 @@ TEST(GroupBlocks, MemberSplitting) {
 
 TEST(GroupBlocks, AHeaderOnTheLastLineOrNoneLeavesTheListUnchanged) {
   ScratchDir dir;
-  const TDynFilterArray before = {Entry("AllData", {"old"}), Entry("AllData/Old", {"old"})};
+  const TDynFilterArray before = {GroupEntry("AllData", {"old"}),
+                                  GroupEntry("AllData/Old", {"old"})};
   for (const std::string text : {"1 0\n*\n[Groups]", "1 0\n*\n[Groups]\r\n", "1 0\n*\n", ""}) {
     const ReadOutcome o = ReadBlocks(text, before, before);
     EXPECT_TRUE(o.errors.empty());
@@ -342,10 +343,11 @@ TEST(GroupBlocks, AFileThatCannotBeOpenedThrows) {
 
 TEST(GroupBlocks, WriteThenReadRoundTrip) {
   ScratchDir dir;
-  const TDynFilterArray groups = {Entry("AllData", {"x", "y", "z"}), Entry("AllData/P", {"x", "y"}),
-                                  Entry("AllData/P/N", {"x"}), Entry("AllData/Q", {"z"})};
-  const TDynFilterArray sets = {Entry("AllLoci", {"Locus1", "Locus2"}, 0),
-                                Entry("First", {"Locus1"}, 0)};
+  const TDynFilterArray groups = {GroupEntry("AllData", {"x", "y", "z"}),
+                                  GroupEntry("AllData/P", {"x", "y"}),
+                                  GroupEntry("AllData/P/N", {"x"}), GroupEntry("AllData/Q", {"z"})};
+  const TDynFilterArray sets = {GroupEntry("AllLoci", {"Locus1", "Locus2"}, 0),
+                                GroupEntry("First", {"Locus1"}, 0)};
   std::ostringstream out;
   RecordingReporter r;
   out << "x y z\r\n1 0 1\r\n0 1 1\r\n*\r\n";

@@ -11,6 +11,7 @@
 namespace velk {
 namespace {
 
+using testing::GroupEntry;
 using testing::ReadFile;
 using testing::RunMenu;
 using testing::ScratchDir;
@@ -18,21 +19,12 @@ using testing::SetData;
 
 const std::vector<std::string> kAmova = {"&Analysis", "A&MOVA..."};
 
-dsfilterrec Group(const std::string& name, AStr20 members) {
-  dsfilterrec g;
-  g.Name = name;
-  g.Members = std::move(members);
-  g.Kind = 1;
-  g.MemberCount = static_cast<uint16_t>(g.Members.size());
-  return g;
-}
-
 // The worked example of amova_test.cpp: Phi_PT = 53 / 86.
 void WorkedExample(Program& p) {
   SetData(p, {"1100", "1110", "1000", "0011", "0111"});
-  p.GroupList = {Group("AllData", p.data.IndivLabels),
-                 Group("AllData/Pop1", {"OTU1", "OTU2", "OTU3"}),
-                 Group("AllData/Pop2", {"OTU4", "OTU5"})};
+  p.GroupList = {GroupEntry("AllData", p.data.IndivLabels),
+                 GroupEntry("AllData/Pop1", {"OTU1", "OTU2", "OTU3"}),
+                 GroupEntry("AllData/Pop2", {"OTU4", "OTU5"})};
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -79,13 +71,13 @@ TEST(AmovaCommand, PermutationsTwoLevelsAndSettingsFromTheDialog) {
   ScriptedUi ui;
   SetData(p, {"110000", "111000", "110100", "101000", "000011", "000111", "001011", "000110"});
   const auto& l = p.data.IndivLabels;
-  p.GroupList = {Group("AllData", l),
-                 Group("AllData/R1", {l[0], l[1], l[2], l[3]}),
-                 Group("AllData/R2", {l[4], l[5], l[6], l[7]}),
-                 Group("AllData/R1/a", {l[0], l[1]}),
-                 Group("AllData/R1/b", {l[2], l[3]}),
-                 Group("AllData/R2/c", {l[4], l[5]}),
-                 Group("AllData/R2/d", {l[6], l[7]})};
+  p.GroupList = {GroupEntry("AllData", l),
+                 GroupEntry("AllData/R1", {l[0], l[1], l[2], l[3]}),
+                 GroupEntry("AllData/R2", {l[4], l[5], l[6], l[7]}),
+                 GroupEntry("AllData/R1/a", {l[0], l[1]}),
+                 GroupEntry("AllData/R1/b", {l[2], l[3]}),
+                 GroupEntry("AllData/R2/c", {l[4], l[5]}),
+                 GroupEntry("AllData/R2/d", {l[6], l[7]})};
   ASSERT_EQ(SetSetting(p, "AmovaPermutations", "49"), SetResult::Ok);
   ui.QueueFields({{"RadioGroup1", "1"}, {"RadioGroup2", "1"}});
   RunMenu(p, ui, kAmova);
@@ -150,9 +142,9 @@ TEST(AmovaCommand, RefusalsWriteNothing) {
     ScriptedUi ui;
     SetData(p, c.rows);
     if (c.groups)
-      p.GroupList = {Group("AllData", p.data.IndivLabels),
-                     Group("AllData/Pop1", {"OTU1", "OTU2", "OTU3"}),
-                     Group("AllData/Pop2", {"OTU4", "OTU5"})};
+      p.GroupList = {GroupEntry("AllData", p.data.IndivLabels),
+                     GroupEntry("AllData/Pop1", {"OTU1", "OTU2", "OTU3"}),
+                     GroupEntry("AllData/Pop2", {"OTU4", "OTU5"})};
     if (!c.fields.empty()) ui.QueueFields(c.fields);
     RunMenu(p, ui, kAmova);
     EXPECT_EQ(ui.LastMessage("Error"), c.message) << c.what;
@@ -205,16 +197,18 @@ TEST(AmovaCommand, ASelectedGroupDecidesThePopulations) {
   };
   const Case cases[] = {
       {"group with sub-groups",
-       {Group("AllData/North", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"}),
-        Group("AllData/South", {"S1", "S2"}), Group("AllData/North/a", {"OTU1", "OTU2", "OTU3"}),
-        Group("AllData/North/b", {"OTU4", "OTU5"}), Group("AllData/South/c", {"S1", "S2"})},
+       {GroupEntry("AllData/North", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"}),
+        GroupEntry("AllData/South", {"S1", "S2"}),
+        GroupEntry("AllData/North/a", {"OTU1", "OTU2", "OTU3"}),
+        GroupEntry("AllData/North/b", {"OTU4", "OTU5"}),
+        GroupEntry("AllData/South/c", {"S1", "S2"})},
        1,
        "Populations (groups one level below AllData/North): 2\r\n"
        "  AllData/North/a: 3 individuals\r\n  AllData/North/b: 2 individuals\r\n"},
       {"group without sub-groups",
-       {Group("AllData/Pop1", {"OTU1", "OTU2", "OTU3", "X1"}),
-        Group("AllData/Pop2", {"OTU4", "OTU5", "X2"}),
-        Group("AllData/Sampled", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"})},
+       {GroupEntry("AllData/Pop1", {"OTU1", "OTU2", "OTU3", "X1"}),
+        GroupEntry("AllData/Pop2", {"OTU4", "OTU5", "X2"}),
+        GroupEntry("AllData/Sampled", {"OTU1", "OTU2", "OTU3", "OTU4", "OTU5"})},
        3,
        "Populations (groups one level below AllData): 2\r\n"
        "  AllData/Pop1: 3 individuals\r\n  AllData/Pop2: 2 individuals\r\n"},
@@ -224,7 +218,7 @@ TEST(AmovaCommand, ASelectedGroupDecidesThePopulations) {
     Program p;
     ScriptedUi ui;
     SetData(p, {"1100", "1110", "1000", "0011", "0111"});
-    p.GroupList = {Group("AllData", p.data.IndivLabels)};
+    p.GroupList = {GroupEntry("AllData", p.data.IndivLabels)};
     p.GroupList.insert(p.GroupList.end(), c.below_all_data.begin(), c.below_all_data.end());
     p.data.CurrentGroup = c.current;
     ui.QueueFields({{"Edit1", "0"}});

@@ -4,29 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace velk {
 namespace {
 
-dsfilterrec Group(const std::string& name, AStr20 members) {
-  dsfilterrec g;
-  g.Name = name;
-  g.Members = std::move(members);
-  g.Kind = 1;
-  g.MemberCount = static_cast<uint16_t>(g.Members.size());
-  return g;
-}
+using testing::GroupEntry;
 
 const LabelList kLabels = {"a", "b", "c", "d", "e", "f"};
 
 TDynFilterArray TwoRegions() {
-  return {Group("AllData", kLabels),
-          Group("AllData/R1", {"a", "b", "c"}),
-          Group("AllData/R2", {"d", "e", "f"}),
-          Group("AllData/R1/P1", {"a", "c"}),
-          Group("AllData/R1/P2", {"b"}),
-          Group("AllData/R2/P3", {"d", "e", "f"}),
-          Group("Other", {"a"}),
-          Group("AllDataX/Y", {"a"})};
+  return {GroupEntry("AllData", kLabels),
+          GroupEntry("AllData/R1", {"a", "b", "c"}),
+          GroupEntry("AllData/R2", {"d", "e", "f"}),
+          GroupEntry("AllData/R1/P1", {"a", "c"}),
+          GroupEntry("AllData/R1/P2", {"b"}),
+          GroupEntry("AllData/R2/P3", {"d", "e", "f"}),
+          GroupEntry("Other", {"a"}),
+          GroupEntry("AllDataX/Y", {"a"})};
 }
 
 TEST(AmovaHierarchy, PopulationsAndRegionsFromThePaths) {
@@ -59,7 +54,7 @@ TEST(AmovaHierarchy, ASelectedGroupIsTheBaseAndAbsentIndividualsAreLeftOut) {
   // The data set narrowed to region R1 (a, b, c): its sub-groups are the populations; members
   // of other groups that are not loaded are ignored, and so is a group with nobody loaded.
   TDynFilterArray groups = TwoRegions();
-  groups.push_back(Group("AllData/R1/P9", {"zz"}));
+  groups.push_back(GroupEntry("AllData/R1/P9", {"zz"}));
   const AmovaHierarchy h = BuildAmovaHierarchy(groups, "AllData/R1", {"a", "b", "c"}, false);
   ASSERT_EQ(h.error, "");
   EXPECT_EQ(h.design.pop, (std::vector<uint32_t>{0, 1, 0}));
@@ -78,53 +73,55 @@ TEST(AmovaHierarchy, RefusesWhatItWouldHaveToGuess) {
     std::string error;
   } cases[] = {
       {"no populations",
-       {Group("AllData", kLabels), Group("Other", {"a"})},
+       {GroupEntry("AllData", kLabels), GroupEntry("Other", {"a"})},
        kLabels,
        false,
        "AMOVA needs populations: groups one level below AllData (such as AllData/Pop1), made in "
        "the Group Manager or read from the data file's [Groups] block."},
       {"unplaced",
-       {Group("AllData", kLabels), Group("AllData/A", {"a", "b"}), Group("AllData/B", {"c"})},
+       {GroupEntry("AllData", kLabels), GroupEntry("AllData/A", {"a", "b"}),
+        GroupEntry("AllData/B", {"c"})},
        kLabels,
        false,
        "These individuals belong to no group one level below AllData: d, e, f" + need},
       {"twice",
-       {Group("AllData", kLabels), Group("AllData/A", {"a", "b", "c", "d"}),
-        Group("AllData/B", {"d", "e", "f", "a"})},
+       {GroupEntry("AllData", kLabels), GroupEntry("AllData/A", {"a", "b", "c", "d"}),
+        GroupEntry("AllData/B", {"d", "e", "f", "a"})},
        kLabels,
        false,
        "These individuals belong to more than one group one level below AllData: a, d" + need},
       {"one population",
-       {Group("AllData", kLabels), Group("AllData/A", kLabels)},
+       {GroupEntry("AllData", kLabels), GroupEntry("AllData/A", kLabels)},
        kLabels,
        false,
        "AMOVA needs individuals in at least two groups one level below AllData."},
       {"singletons",
-       {Group("AllData", {"a", "b"}), Group("AllData/A", {"a"}), Group("AllData/B", {"b"})},
+       {GroupEntry("AllData", {"a", "b"}), GroupEntry("AllData/A", {"a"}),
+        GroupEntry("AllData/B", {"b"})},
        {"a", "b"},
        false,
        "AMOVA needs a population of at least two individuals: with one individual in every "
        "population nothing varies within them."},
       {"no sub-group",
-       {Group("AllData", kLabels), Group("AllData/A", {"a", "b", "c"}),
-        Group("AllData/B", {"d", "e", "f"}), Group("AllData/A/x", {"a", "b"})},
+       {GroupEntry("AllData", kLabels), GroupEntry("AllData/A", {"a", "b", "c"}),
+        GroupEntry("AllData/B", {"d", "e", "f"}), GroupEntry("AllData/A/x", {"a", "b"})},
        kLabels,
        true,
        "These individuals belong to no sub-group of their population (two levels below "
        "AllData): c, d, e, f" +
            need2},
       {"sub-group of another population",
-       {Group("AllData", kLabels), Group("AllData/A", {"a", "b", "c"}),
-        Group("AllData/B", {"d", "e", "f"}), Group("AllData/A/x", {"a", "b", "d"}),
-        Group("AllData/B/y", {"e", "f", "c"})},
+       {GroupEntry("AllData", kLabels), GroupEntry("AllData/A", {"a", "b", "c"}),
+        GroupEntry("AllData/B", {"d", "e", "f"}), GroupEntry("AllData/A/x", {"a", "b", "d"}),
+        GroupEntry("AllData/B/y", {"e", "f", "c"})},
        kLabels,
        true,
        "These individuals belong to a sub-group of another population than their own: c, d" +
            need2},
       {"regions without two sub-groups",
-       {Group("AllData", kLabels), Group("AllData/A", {"a", "b", "c"}),
-        Group("AllData/B", {"d", "e", "f"}), Group("AllData/A/x", {"a", "b", "c"}),
-        Group("AllData/B/y", {"e", "f", "d"})},
+       {GroupEntry("AllData", kLabels), GroupEntry("AllData/A", {"a", "b", "c"}),
+        GroupEntry("AllData/B", {"d", "e", "f"}), GroupEntry("AllData/A/x", {"a", "b", "c"}),
+        GroupEntry("AllData/B/y", {"e", "f", "d"})},
        kLabels,
        true,
        "The two-level AMOVA needs a group one level below AllData whose individuals fall into "
@@ -139,7 +136,7 @@ TEST(AmovaHierarchy, RefusesWhatItWouldHaveToGuess) {
 TEST(AmovaHierarchy, LongListsAreCut) {
   LabelList labels;
   for (int i = 0; i < 14; ++i) labels.push_back("i" + std::to_string(i));
-  const TDynFilterArray groups = {Group("AllData", labels), Group("AllData/A", {"i0"})};
+  const TDynFilterArray groups = {GroupEntry("AllData", labels), GroupEntry("AllData/A", {"i0"})};
   const AmovaHierarchy h = BuildAmovaHierarchy(groups, "AllData", labels, false);
   EXPECT_EQ(h.error,
             "These individuals belong to no group one level below AllData: i1, i2, i3, i4, i5, "

@@ -17,6 +17,7 @@
 namespace velk {
 namespace {
 
+using testing::GroupEntry;
 using testing::ReadFile;
 using testing::RunMenu;
 using testing::ScratchDir;
@@ -52,21 +53,16 @@ TEST(TTest, TwoSidedPAgreesWithBoostsDistribution) {
   EXPECT_EQ(bad.p, 0);
 }
 
-dsfilterrec Entry(const std::string& name, AStr20 members) {
-  const auto count = static_cast<uint16_t>(members.size());
-  return dsfilterrec{name, std::move(members), 1, count};
-}
-
 // Twelve individuals OTU1..OTU12 by six loci; A = OTU1..4, B = OTU5..8, C = OTU9..12 (B a copy
 // of A), no missing data.
 struct TTestFixture {
   TTestFixture() {
     SetData(p, {"110100", "011010", "101001", "010110", "110100", "011010", "101001", "010110",
                 "111000", "000111", "100100", "011011"});
-    p.GroupList = {Entry("AllData", p.data.IndivLabels),
-                   Entry("AllData/A", {"OTU1", "OTU2", "OTU3", "OTU4"}),
-                   Entry("AllData/B", {"OTU5", "OTU6", "OTU7", "OTU8"}),
-                   Entry("AllData/C", {"OTU9", "OTU10", "OTU11", "OTU12"})};
+    p.GroupList = {GroupEntry("AllData", p.data.IndivLabels),
+                   GroupEntry("AllData/A", {"OTU1", "OTU2", "OTU3", "OTU4"}),
+                   GroupEntry("AllData/B", {"OTU5", "OTU6", "OTU7", "OTU8"}),
+                   GroupEntry("AllData/C", {"OTU9", "OTU10", "OTU11", "OTU12"})};
     p.GroupList[0].Kind = 0;
     p.settings.RMD = false;
   }
@@ -137,8 +133,9 @@ TEST(TTestCommand, BothVariancesZeroAndSmallGroups) {
   TTestFixture f;
   // One polymorphic locus in each group, frequencies relative to all presences: variance 0.
   SetData(f.p, {"10", "11", "01", "11", "01", "11", "10"});
-  f.p.GroupList = {Entry("AllData", f.p.data.IndivLabels), Entry("AllData/A", {"OTU1", "OTU2"}),
-                   Entry("AllData/B", {"OTU3", "OTU4"}), Entry("AllData/S", {"OTU7"})};
+  f.p.GroupList = {GroupEntry("AllData", f.p.data.IndivLabels),
+                   GroupEntry("AllData/A", {"OTU1", "OTU2"}),
+                   GroupEntry("AllData/B", {"OTU3", "OTU4"}), GroupEntry("AllData/S", {"OTU7"})};
   f.p.GroupList[0].Kind = 0;
   f.p.settings.RMD = false;
   const std::string text = f.Run({{"CheckBox1", "true"}, {"CheckBox4", "false"}});
