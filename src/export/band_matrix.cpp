@@ -1,5 +1,6 @@
 #include "export/band_matrix.h"
 
+#include <optional>
 #include <string>
 
 namespace velk {
@@ -10,6 +11,19 @@ std::string Joined(const LabelList& names) {
   std::string s;
   for (const auto& name : names) s += name + " ";
   return s;
+}
+
+// A label file: the count line when given, then one label a line; refused without labels.
+ExportEnd WriteLabelFile(std::ostream& out, const LabelList& labels,
+                         const std::optional<std::string>& count_line, const std::string& refusal,
+                         Reporter& reporter) {
+  if (labels.empty()) {
+    reporter.Error(refusal);
+    return ExportEnd::Stopped;
+  }
+  if (count_line) PutLine(out, *count_line);
+  for (const auto& name : labels) PutLine(out, name);
+  return ExportEnd::Complete;
 }
 
 // One line per locus with the words of its cells; false (after the message) at a foreign code.
@@ -51,32 +65,18 @@ ExportEnd ExportSynTax(std::ostream& out, const DataSet& d, Reporter& reporter) 
 }
 
 ExportEnd ExportSynTaxIndivLabels(std::ostream& out, const DataSet& d, Reporter& reporter) {
-  if (d.IndivLabelCount() == 0) {
-    reporter.Error("No individual names. Could not export indiv labels");
-    return ExportEnd::Stopped;
-  }
-  PutLine(out, std::to_string(d.IndivCount));
-  for (const auto& name : d.IndivLabels) PutLine(out, name);
-  return ExportEnd::Complete;
+  return WriteLabelFile(out, d.IndivLabels, std::to_string(d.IndivCount),
+                        "No individual names. Could not export indiv labels", reporter);
 }
 
 ExportEnd ExportSynTaxLocusLabels(std::ostream& out, const DataSet& d, Reporter& reporter) {
-  if (d.LocusLabelCount() == 0) {
-    reporter.Error("No locus names. Could not export  locus labels");
-    return ExportEnd::Stopped;
-  }
-  PutLine(out, std::to_string(d.LocusCount));
-  for (const auto& name : d.LocusLabels) PutLine(out, name);
-  return ExportEnd::Complete;
+  return WriteLabelFile(out, d.LocusLabels, std::to_string(d.LocusCount),
+                        "No locus names. Could not export  locus labels", reporter);
 }
 
 ExportEnd ExportOTUList(std::ostream& out, const DataSet& d, Reporter& reporter) {
-  if (d.IndivLabelCount() == 0) {
-    reporter.Error("No individual names. Could not export OTU list");
-    return ExportEnd::Stopped;
-  }
-  for (const auto& name : d.IndivLabels) PutLine(out, name);
-  return ExportEnd::Complete;
+  return WriteLabelFile(out, d.IndivLabels, std::nullopt,
+                        "No individual names. Could not export OTU list", reporter);
 }
 
 }  // namespace velk
