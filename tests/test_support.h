@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/batch/batch.h"
+#include "app/batch/scripted_ui.h"
 #include "app/program.h"
 #include "app/ui.h"
 #include "util/reporter.h"
@@ -55,6 +58,18 @@ void SetData(Program& p, const std::vector<std::string>& rows_of_individuals);
 // Runs a command by its caption path (accelerator marks optional), as a menu click would.
 // Fails the test when the path names no command or the command has no handler.
 void RunMenu(Program& p, Ui& ui, const std::vector<std::string>& captions);
+
+// A velk-batch script given as text: its exit status and what it wrote to the error stream.
+struct ScriptRun {
+  int status;
+  std::string err;
+};
+inline ScriptRun RunScriptText(Program& p, ScriptedUi& ui, const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream err;
+  const int status = RunScript(p, ui, in, err);
+  return {status, err.str()};
+}
 
 // A group (kind 1: ticked for the t-tests, as a made group is) or locus-set entry of the lists.
 inline dsfilterrec GroupEntry(const std::string& name, AStr20 members, uint8_t kind = 1) {

@@ -33,16 +33,10 @@ using testing::ScratchDir;
 using testing::SetData;
 using testing::WriteFile;
 
-struct ScriptRun {
-  int status;
-  std::string err;
-};
+using testing::ScriptRun;
 
 ScriptRun Script(Program& p, ScriptedUi& ui, const std::string& text) {
-  std::istringstream in(text);
-  std::ostringstream err;
-  const int status = RunScript(p, ui, in, err);
-  return {status, err.str()};
+  return testing::RunScriptText(p, ui, text);
 }
 
 std::vector<std::string> Errors(const ScriptedUi& ui) {

@@ -28,9 +28,7 @@ const std::string kProblems =
     "*\n";
 
 int Script(Program& p, ScriptedUi& ui, const std::string& text) {
-  std::istringstream in(text);
-  std::ostringstream err;
-  return RunScript(p, ui, in, err);
+  return testing::RunScriptText(p, ui, text).status;
 }
 
 TEST(LoadSummary, FollowsTheLoadMessageOnlyWhenTheReadSucceeds) {

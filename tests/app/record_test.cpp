@@ -31,11 +31,9 @@ const std::string kData =
     "*\r\n";
 
 int Script(Program& p, ScriptedUi& ui, const std::string& text) {
-  std::istringstream in(text);
-  std::ostringstream err;
-  const int status = RunScript(p, ui, in, err);
-  EXPECT_EQ(err.str().find("velk-batch:"), std::string::npos) << err.str();
-  return status;
+  const testing::ScriptRun run = testing::RunScriptText(p, ui, text);
+  EXPECT_EQ(run.err.find("velk-batch:"), std::string::npos) << run.err;
+  return run.status;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

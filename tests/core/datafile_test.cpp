@@ -17,9 +17,9 @@
 namespace velk {
 namespace {
 
-using testing::RunMenu;
 using testing::MakeDataSet;
 using testing::ReadFile;
+using testing::RunMenu;
 using testing::SameDataSet;
 using testing::ScratchDir;
 using testing::WriteFile;
@@ -27,11 +27,9 @@ using testing::WriteFile;
 const char* kExample = "{band scores}\nInd1 Ind2 Ind3\n1 0 ?\n0 1 1 {second band}\n*\n";
 
 int Script(Program& p, ScriptedUi& ui, const std::string& text) {
-  std::istringstream in(text);
-  std::ostringstream err;
-  const int status = RunScript(p, ui, in, err);
-  EXPECT_NE(status, 2) << err.str();
-  return status;
+  const testing::ScriptRun run = testing::RunScriptText(p, ui, text);
+  EXPECT_NE(run.status, 2) << run.err;
+  return run.status;
 }
 
 std::vector<std::string> Errors(const ScriptedUi& ui) {
