@@ -76,6 +76,65 @@ class TriangleBuffer {
   size_t capacity_ = 0;
 };
 
+// Distances are +0, positive or +Inf nearly always. For such values the exponent and then the
+// significand, compared as integers, order them as the numbers do, and reading them that way
+// needs no extended-precision loads (a chain of those comparisons is what a row scan waits on).
+static_assert(std::numeric_limits<long double>::digits == 64 && sizeof(long double) == 16,
+              "x87 extended precision in 16 bytes");
+using OrderKey = unsigned __int128;
+constexpr uint64_t kInfSignificand = uint64_t{1} << 63;
+
+inline OrderKey KeyOf(const long double* p) {
+  uint64_t significand;
+  uint16_t exponent;
+  std::memcpy(&significand, p, 8);
+  std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, 2);
+  return (OrderKey{exponent} << 64) | significand;
+}
+
+// The smallest of v[0..count) that is not NaN and the position (from 1) of its first occurrence;
+// kInf and 0 when there is none.
+//
+// The scan compares a 64-bit prefix of the key (exponent, then the 48 significand bits after the
+// explicit integer bit) and looks at the whole key only when prefixes are equal, so that the
+// running minimum is a rarely taken branch rather than a chain of conditional moves.
+void FirstMinimum(const long double* v, uint32_t count, long double& minimum, uint32_t& first) {
+  constexpr uint64_t kInfPrefix = uint64_t{0x7fff} << 48;
+  uint64_t best = kInfPrefix;  // no finite value has this prefix; +Inf is never a minimum
+  uint32_t best_pos = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(v);
+  for (uint32_t b = 0; b < count; ++b) {
+    uint64_t significand;
+    uint16_t exponent;
+    std::memcpy(&significand, bytes + 16 * static_cast<size_t>(b), 8);
+    std::memcpy(&exponent, bytes + 16 * static_cast<size_t>(b) + 8, 2);
+    if (exponent >= 0x7fff) [[unlikely]] {
+      if (exponent == 0x7fff && significand == kInfSignificand) continue;
+      // A negative value, -0 or NaN: the plain comparison decides the row.
+      long double m = kInf;
+      uint32_t pos = 0;
+      for (uint32_t c = 0; c < count; ++c) {
+        if (v[c] < m) {
+          m = v[c];
+          pos = c + 1;
+        }
+      }
+      minimum = m;
+      first = pos;
+      return;
+    }
+    const uint64_t prefix = (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
+    if (prefix <= best) [[unlikely]] {
+      if (prefix < best || KeyOf(v + b) < KeyOf(v + best_pos - 1)) {
+        best = prefix;
+        best_pos = b + 1;
+      }
+    }
+  }
+  first = best_pos;
+  minimum = best_pos == 0 ? kInf : v[best_pos - 1];
+}
+
 // The clustering, with working arrays kept from one run to the next.
 //
 // Clusters live in the slots 1..n of the triangle; a new cluster takes over the highest slot of
@@ -245,7 +304,6 @@ void Clustering::AppendInIdOrder(std::vector<uint32_t>& members, size_t from) {
 bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                                std::vector<uint32_t>& members) {
   found_.clear();
-  const size_t rx = Row(x), ry = Row(y);
   const size_t rn = Row(new_slot);
   const size_t m = slots_.size();
   const uint32_t* sl = slots_.data();
@@ -256,18 +314,13 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   // Ties to y are kept apart from those to x until the pass ends.
   std::vector<uint32_t>& tied_y = members_y_;
   tied_y.clear();
-  for (size_t q = 0; q < m; ++q) {
-    if (q + kAhead < m) {
-      const uint32_t ahead = sl[q + kAhead];
-      if (ahead > x) __builtin_prefetch(&w_[Row(ahead) + x - 1], 1);
-      if (ahead > y) __builtin_prefetch(&w_[Row(ahead) + y - 1], 1);
-    }
-    const uint32_t t = sl[q];
-    if (t == x || t == y) continue;  // members' own sums are never read
-    const size_t rt = Row(t);
-    const long double vx = t < x ? w_[rx + t - 1] : w_[rt + x - 1];
+  // The new cluster takes the higher slot of the two, so its entry with t is the one of that
+  // member, read just before.
+  const auto visit = [&](uint32_t t, long double* ex, long double* ey) {
+    long double* entry = x == new_slot ? ex : ey;
+    const long double vx = *ex;
     long double sum = 0.0L + vx;
-    const long double vy = t < y ? w_[ry + t - 1] : w_[rt + y - 1];
+    const long double vy = *ey;
     sum += vy;
     if ((vx == d_min || vy == d_min) && !in_set_[t]) {
       in_set_[t] = 1;
@@ -277,9 +330,8 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
     }
     if (pair_only) {
       const long double v = sum * 0.5L;  // exactly sum / 2, without a division
-      long double& entry = t < new_slot ? w_[rn + t - 1] : w_[rt + new_slot - 1];
-      std::memcpy(&saved_[t], &entry, sizeof entry);  // a plain copy, not an x87 load and store
-      entry = v;
+      std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
+      *entry = v;
       if (Better(v, t, best, best_slot)) {
         best = v;
         best_slot = t;
@@ -287,6 +339,34 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
     } else {
       sum_[t] = sum;
     }
+  };
+  // The active slots fall in three runs: below both members (both entries in the members' rows,
+  // read in address order), between them (one entry down the lower member's column) and above
+  // both (two entries in each later row). Members' own sums are never read.
+  const uint32_t lo = std::min(x, y);
+  long double* const row_x = w_ + Row(x) - 1;
+  long double* const row_y = w_ + Row(y) - 1;
+  long double* const row_n = w_ + rn - 1;
+  size_t q = 0;
+  for (; sl[q] < lo; ++q) visit(sl[q], row_x + sl[q], row_y + sl[q]);
+  for (++q; sl[q] < new_slot; ++q) {
+    if (q + kAhead < m) __builtin_prefetch(w_ + Row(sl[q + kAhead]) + lo - 1, 1);
+    const uint32_t t = sl[q];
+    long double* down = w_ + Row(t) + lo - 1;
+    if (x == lo) {
+      visit(t, down, row_n + t);
+    } else {
+      visit(t, row_n + t, down);
+    }
+  }
+  for (++q; q < m; ++q) {
+    if (q + kAhead < m) {
+      long double* ahead = w_ + Row(sl[q + kAhead]) - 1;
+      __builtin_prefetch(ahead + lo, 1);
+      __builtin_prefetch(ahead + new_slot, 1);
+    }
+    long double* row_t = w_ + Row(sl[q]) - 1;
+    visit(sl[q], row_t + x, row_t + y);
   }
   if (!pair_only) {
     // More members join: put back what was written before the first tie, and make the sums
@@ -345,24 +425,18 @@ bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTabl
 
 void Clustering::CopyRows() {
   const uint32_t n = n_;
-  // Rows a0 + 1 .. a1: each row is copied and its minimum taken in the same pass over the
-  // caller's matrix.
+  // Rows a0 + 1 .. a1: each row is copied (as plain memory when no arithmetic is asked for),
+  // then its minimum is taken while the row is still in the cache.
   const auto copy = [this](uint32_t a0, uint32_t a1) {
     for (uint32_t a = a0 + 1; a <= a1; ++a) {
       const long double* from = source_ + row_[a];
       long double* r = w_ + row_[a];
-      long double best = kInf;
-      uint32_t best_slot = 0;
-      for (uint32_t b = 1; b <= a; ++b) {
-        const long double v = one_minus_ ? 1 - from[b - 1] : from[b - 1];
-        r[b - 1] = v;
-        if (v < best && b < a) {
-          best = v;
-          best_slot = b;
-        }
+      if (one_minus_) {
+        for (uint32_t b = 0; b < a; ++b) r[b] = 1 - from[b];
+      } else {
+        std::memcpy(r, from, static_cast<size_t>(a) * sizeof(long double));
       }
-      mind_[a] = best;
-      nn_[a] = best_slot;
+      FirstMinimum(r, a - 1, mind_[a], nn_[a]);
     }
   };
   // A fresh working triangle is mostly the kernel clearing its pages on first touch (seconds for

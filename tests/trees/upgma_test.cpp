@@ -213,9 +213,16 @@ TEST(UPGMA, RefusesMoreIndividualsThanNodeNumbersHold) {
   EXPECT_EQ(TooManyForTreeMessage(), "Too many individuals for a tree (at most 21845).");
 }
 
+// What a random matrix mixes in besides distances in [0, 1].
+enum class Special {
+  kNone,
+  kAll,      // NaN, values from 1000 up, negative values, +Inf and odd diagonals
+  kOrdered,  // only what distances can be besides: +0, values from 1000 up, +Inf, denormals
+};
+
 // Random matrices. grid > 0 puts every distance on multiples of 1/grid, where ties and chains
-// of ties abound; special mixes in NaN, values from 1000 up, negative values and odd diagonals.
-SimilarityMatrix RandomMatrix(std::mt19937_64& rng, uint16_t n, int grid, bool special) {
+// of ties abound.
+SimilarityMatrix RandomMatrix(std::mt19937_64& rng, uint16_t n, int grid, Special special) {
   SimilarityMatrix d(n);
   std::uniform_real_distribution<double> uniform(0, 1);
   std::uniform_int_distribution<int> step(0, grid > 0 ? grid : 1);
@@ -225,7 +232,17 @@ SimilarityMatrix RandomMatrix(std::mt19937_64& rng, uint16_t n, int grid, bool s
       long double v = grid > 0 ? static_cast<long double>(step(rng)) / grid
                                : static_cast<long double>(uniform(rng));
       if (i == j) v = 0;
-      if (special) {
+      if (special == Special::kOrdered) {
+        const int p = pick(rng);
+        if (p < 3)
+          v = 1000 + p;
+        else if (p < 5)
+          v = std::numeric_limits<long double>::infinity();
+        else if (p < 7)
+          v = std::numeric_limits<long double>::denorm_min() * (1 + p % 2);
+        else if (p < 9)
+          v = std::ldexp(v, -16000);  // tiny, far below any double
+      } else if (special == Special::kAll) {
         const int p = pick(rng);
         if (p < 3)
           v = std::numeric_limits<long double>::quiet_NaN();
@@ -253,7 +270,7 @@ LabelList Labels(uint16_t n) {
 struct RandomCase {
   const char* name;
   int grid;
-  bool special;
+  Special special;
   int runs;
   uint16_t max_n;
 };
@@ -274,16 +291,19 @@ TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FastMatchesPlain,
-                         ::testing::Values(RandomCase{"uniform", 0, false, 300, 40},
-                                           RandomCase{"grid of 2", 2, false, 300, 40},
-                                           RandomCase{"grid of 4", 4, false, 300, 40},
-                                           RandomCase{"grid of 10", 10, false, 300, 60},
-                                           RandomCase{"grid of 50", 50, false, 200, 80},
-                                           RandomCase{"special uniform", 0, true, 300, 30},
-                                           RandomCase{"special grid", 4, true, 300, 30},
-                                           RandomCase{"large uniform", 0, false, 2, 300},
-                                           RandomCase{"large grid", 8, false, 2, 300},
-                                           RandomCase{"large fine grid", 100, false, 2, 300}),
+                         ::testing::Values(
+                             RandomCase{"uniform", 0, Special::kNone, 300, 40},
+                             RandomCase{"grid of 2", 2, Special::kNone, 300, 40},
+                             RandomCase{"grid of 4", 4, Special::kNone, 300, 40},
+                             RandomCase{"grid of 10", 10, Special::kNone, 300, 60},
+                             RandomCase{"grid of 50", 50, Special::kNone, 200, 80},
+                             RandomCase{"special uniform", 0, Special::kAll, 300, 30},
+                             RandomCase{"special grid", 4, Special::kAll, 300, 30},
+                             RandomCase{"ordered special uniform", 0, Special::kOrdered, 300, 30},
+                             RandomCase{"ordered special grid", 4, Special::kOrdered, 300, 30},
+                             RandomCase{"large uniform", 0, Special::kNone, 2, 300},
+                             RandomCase{"large grid", 8, Special::kNone, 2, 300},
+                             RandomCase{"large fine grid", 100, Special::kNone, 2, 300}),
                          [](const auto& info) {
                            std::string s = info.param.name;
                            for (char& ch : s)
@@ -333,7 +353,7 @@ TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
   for (uint16_t n : {60, 20, 90}) {
     std::mt19937_64 rng(n);
     SCOPED_TRACE("seed and n " + std::to_string(n));
-    const SimilarityMatrix d = RandomMatrix(rng, n, 5, false);
+    const SimilarityMatrix d = RandomMatrix(rng, n, 5, Special::kNone);
     SimilarityMatrix s = d;
     for (long double& v : s.v) v = 1 - v;
     RecordingReporter rep;
@@ -353,7 +373,7 @@ TEST(UPGMA, ALargeTriangleGivesTheSameTreeOnOneAndSeveralThreads) {
     const uint16_t n = 1500;
     std::mt19937_64 rng(ties ? 7 : 8);
     SCOPED_TRACE(std::string("seed ") + (ties ? "7" : "8"));
-    const SimilarityMatrix d = RandomMatrix(rng, n, ties ? 5 : 0, false);
+    const SimilarityMatrix d = RandomMatrix(rng, n, ties ? 5 : 0, Special::kNone);
     RecordingReporter rep;
     NodeTable one, three;
     SetDefaultThreads(1);
