@@ -1,6 +1,7 @@
 #include "trees/upgma.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,34 @@ namespace {
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 // How many entries ahead a column walk asks for its memory.
 constexpr size_t kAhead = 16;
-// From this many entries (16 MB) on, the working triangle is filled on all threads.
+// From this many entries (10 or 16 MB) on, the working triangle is filled on all threads.
 constexpr size_t kThreadedCopyEntries = size_t{1} << 20;
+
+// An entry of a large working triangle: the ten bytes of an extended value (significand, then
+// sign and exponent) without the six bytes of padding a long double takes in memory. Such a
+// triangle is 5/8 of the caller's matrix: for 20000 individuals 2 GB instead of 3.2 GB of fresh
+// pages for the system to clear. Smaller triangles keep plain long doubles: loads of ten bytes
+// that straddle cache lines made the clustering of 5000 individuals about 5 % slower.
+struct Packed {
+  unsigned char bytes[10];
+};
+static_assert(sizeof(Packed) == 10 && alignof(Packed) == 1);
+static_assert(std::numeric_limits<long double>::digits == 64 && sizeof(long double) == 16,
+              "x87 extended precision in 16 bytes");
+
+// Loads and stores go straight through the floating-point stack, which reads and writes the ten
+// bytes at any address; a copy into a long double first would cost a stalled load.
+inline long double Get(const Packed* p) {
+  long double v;
+  asm("fldt %1" : "=t"(v) : "m"(*p));
+  return v;
+}
+inline void Put(Packed* p, long double v) { asm("fstpt %0" : "=m"(*p) : "t"(v) : "st"); }
+inline long double Get(const long double* p) { return *p; }
+inline void Put(long double* p, long double v) { *p = v; }
+// From this many bytes of long doubles on, the working triangle is packed (the size from which
+// it is no longer on large pages either).
+std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
@@ -49,13 +76,12 @@ class TriangleBuffer {
   TriangleBuffer(const TriangleBuffer&) = delete;
   TriangleBuffer& operator=(const TriangleBuffer&) = delete;
 
-  // Room for `count` entries; the contents are undefined.
-  long double* Reserve(size_t count) {
-    if (count <= capacity_) return data_;
+  // Room for `bytes` bytes; the contents are undefined.
+  void* Reserve(size_t bytes) {
+    if (bytes <= capacity_) return data_;
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
-    size_t bytes = count * sizeof(long double);
     const bool large = bytes >= 2 * kLargePage && bytes <= kLargePageLimit;
     if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     void* p = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
@@ -63,28 +89,27 @@ class TriangleBuffer {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (large) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
 #endif
-    data_ = static_cast<long double*>(p);
-    capacity_ = bytes / sizeof(long double);
+    data_ = p;
+    capacity_ = bytes;
     return data_;
   }
 
  private:
   static constexpr size_t kLargePage = size_t{2} << 20;
-  static constexpr size_t kLargePageLimit = size_t{512} << 20;  // about 8000 individuals
+  static constexpr size_t kLargePageLimit = size_t{512} << 20;  // about 10000 individuals
 
-  long double* data_ = nullptr;
+  void* data_ = nullptr;
   size_t capacity_ = 0;
 };
 
 // Distances are +0, positive or +Inf nearly always. For such values the exponent and then the
 // significand, compared as integers, order them as the numbers do, and reading them that way
 // needs no extended-precision loads (a chain of those comparisons is what a row scan waits on).
-static_assert(std::numeric_limits<long double>::digits == 64 && sizeof(long double) == 16,
-              "x87 extended precision in 16 bytes");
 using OrderKey = unsigned __int128;
 constexpr uint64_t kInfSignificand = uint64_t{1} << 63;
 
-inline OrderKey KeyOf(const long double* p) {
+template <class Entry>
+OrderKey KeyOf(const Entry* p) {
   uint64_t significand;
   uint16_t exponent;
   std::memcpy(&significand, p, 8);
@@ -98,24 +123,25 @@ inline OrderKey KeyOf(const long double* p) {
 // The scan compares a 64-bit prefix of the key (exponent, then the 48 significand bits after the
 // explicit integer bit) and looks at the whole key only when prefixes are equal, so that the
 // running minimum is a rarely taken branch rather than a chain of conditional moves.
-void FirstMinimum(const long double* v, uint32_t count, long double& minimum, uint32_t& first) {
+template <class Entry>
+void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t& first) {
   constexpr uint64_t kInfPrefix = uint64_t{0x7fff} << 48;
   uint64_t best = kInfPrefix;  // no finite value has this prefix; +Inf is never a minimum
   uint32_t best_pos = 0;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(v);
   for (uint32_t b = 0; b < count; ++b) {
     uint64_t significand;
     uint16_t exponent;
-    std::memcpy(&significand, bytes + 16 * static_cast<size_t>(b), 8);
-    std::memcpy(&exponent, bytes + 16 * static_cast<size_t>(b) + 8, 2);
+    std::memcpy(&significand, v + b, 8);
+    std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(v + b) + 8, 2);
     if (exponent >= 0x7fff) [[unlikely]] {
       if (exponent == 0x7fff && significand == kInfSignificand) continue;
       // A negative value, -0 or NaN: the plain comparison decides the row.
       long double m = kInf;
       uint32_t pos = 0;
       for (uint32_t c = 0; c < count; ++c) {
-        if (v[c] < m) {
-          m = v[c];
+        const long double x = Get(v + c);
+        if (x < m) {
+          m = x;
           pos = c + 1;
         }
       }
@@ -132,10 +158,11 @@ void FirstMinimum(const long double* v, uint32_t count, long double& minimum, ui
     }
   }
   first = best_pos;
-  minimum = best_pos == 0 ? kInf : v[best_pos - 1];
+  minimum = best_pos == 0 ? kInf : Get(v + best_pos - 1);
 }
 
-// The clustering, with working arrays kept from one run to the next.
+// The clustering on a working triangle of Entry (long double, or Packed for large ones), with
+// working arrays kept from one run to the next.
 //
 // Clusters live in the slots 1..n of the triangle; a new cluster takes over the highest slot of
 // its members. The matrix order of the step-by-step procedure (members removed, the new cluster
@@ -152,11 +179,12 @@ void FirstMinimum(const long double* v, uint32_t count, long double& minimum, ui
 // minimum and nn_[a] the first cluster in matrix order that reaches it. Rows only ever lose
 // entries (a new cluster has the largest identifier and so sits in no earlier row), so a stale
 // minimum stays a lower bound until it is refreshed.
+template <class Entry>
 class Clustering {
  public:
   // Copies the matrix (as 1 - s when `similarities`) into the working triangle and clusters it.
   bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
-           const LabelList& labels, Reporter& reporter);
+           const LabelList& labels, Reporter& reporter, TriangleBuffer& buffer);
 
  private:
   bool Cluster();
@@ -170,9 +198,10 @@ class Clustering {
   }
   // Appends the slots in found_[from..] to `members` in identifier order.
   void AppendInIdOrder(std::vector<uint32_t>& members, size_t from);
-  long double& D(uint32_t a, uint32_t b) {
-    return a > b ? w_[row_[a] + b - 1] : w_[row_[b] + a - 1];
+  Entry* At(uint32_t a, uint32_t b) {
+    return a > b ? w_ + Row(a) + b - 1 : w_ + Row(b) + a - 1;
   }
+  long double D(uint32_t a, uint32_t b) { return Get(At(a, b)); }
   bool NeighbourValid(uint32_t a) const {
     const uint32_t b = nn_[a];
     return b == 0 || (active_[b] && id_[b] < id_[a]);
@@ -195,8 +224,7 @@ class Clustering {
   void HeapPush(uint32_t slot);
   void HeapRemove(uint32_t slot);
 
-  TriangleBuffer buffer_;
-  long double* w_ = nullptr;
+  Entry* w_ = nullptr;
   const long double* source_ = nullptr;  // the caller's matrix
   bool one_minus_ = false;               // cluster 1 - source
   NodeTable* nodes_ = nullptr;
@@ -218,7 +246,7 @@ class Clustering {
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
-  std::vector<long double> saved_;  // slot t -> entry (new slot, t) before the pair pass wrote it
+  std::vector<Entry> saved_;  // slot t -> entry (new slot, t) before the pair pass wrote it
   uint32_t first_tie_ = 0;  // slot of the first tie the pair pass met: it wrote the slots before
   std::vector<uint32_t> found_;      // members found by the pass at work, in slot order
   std::vector<uint32_t> members_y_;  // members the pair pass found tied to its second cluster
@@ -226,7 +254,8 @@ class Clustering {
   uint32_t pair_best_slot_ = 0;
 };
 
-void Clustering::SiftUp(size_t i) {
+template <class Entry>
+void Clustering<Entry>::SiftUp(size_t i) {
   const uint32_t slot = heap_[i];
   while (i > 0) {
     const size_t parent = (i - 1) / 2;
@@ -237,7 +266,8 @@ void Clustering::SiftUp(size_t i) {
   Place(i, slot);
 }
 
-void Clustering::SiftDown(size_t i) {
+template <class Entry>
+void Clustering<Entry>::SiftDown(size_t i) {
   const uint32_t slot = heap_[i];
   const size_t size = heap_.size();
   for (;;) {
@@ -251,12 +281,14 @@ void Clustering::SiftDown(size_t i) {
   Place(i, slot);
 }
 
-void Clustering::HeapPush(uint32_t slot) {
+template <class Entry>
+void Clustering<Entry>::HeapPush(uint32_t slot) {
   heap_.push_back(slot);
   SiftUp(heap_.size() - 1);
 }
 
-void Clustering::HeapRemove(uint32_t slot) {
+template <class Entry>
+void Clustering<Entry>::HeapRemove(uint32_t slot) {
   const size_t i = hpos_[slot];
   const uint32_t last = heap_.back();
   heap_.pop_back();
@@ -266,7 +298,8 @@ void Clustering::HeapRemove(uint32_t slot) {
   SiftUp(hpos_[last]);
 }
 
-void Clustering::RefreshRow(uint32_t a) {
+template <class Entry>
+void Clustering<Entry>::RefreshRow(uint32_t a) {
   // The old minimum is a lower bound: the first entry reaching it is the answer.
   const long double bound = mind_[a];
   long double best = kInf;
@@ -289,7 +322,8 @@ void Clustering::RefreshRow(uint32_t a) {
   nn_[a] = best_slot;
 }
 
-void Clustering::AppendInIdOrder(std::vector<uint32_t>& members, size_t from) {
+template <class Entry>
+void Clustering<Entry>::AppendInIdOrder(std::vector<uint32_t>& members, size_t from) {
   std::sort(found_.begin() + static_cast<std::ptrdiff_t>(from), found_.end(),
             [this](uint32_t p, uint32_t q) { return id_[p] < id_[q]; });
   members.insert(members.end(), found_.begin() + static_cast<std::ptrdiff_t>(from), found_.end());
@@ -301,7 +335,8 @@ void Clustering::AppendInIdOrder(std::vector<uint32_t>& members, size_t from) {
 // writes the new row (the plain mean of the two) into new_slot, keeping what it overwrites, and
 // notes the row's first minimum. Returns true when the merge set is just the pair and the new
 // row is complete.
-bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
+template <class Entry>
+bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                                std::vector<uint32_t>& members) {
   found_.clear();
   const size_t rn = Row(new_slot);
@@ -316,11 +351,11 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   tied_y.clear();
   // The new cluster takes the higher slot of the two, so its entry with t is the one of that
   // member, read just before.
-  const auto visit = [&](uint32_t t, long double* ex, long double* ey) {
-    long double* entry = x == new_slot ? ex : ey;
-    const long double vx = *ex;
+  const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
+    Entry* entry = x == new_slot ? ex : ey;
+    const long double vx = Get(ex);
     long double sum = 0.0L + vx;
-    const long double vy = *ey;
+    const long double vy = Get(ey);
     sum += vy;
     if ((vx == d_min || vy == d_min) && !in_set_[t]) {
       in_set_[t] = 1;
@@ -331,7 +366,7 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
     if (pair_only) {
       const long double v = sum * 0.5L;  // exactly sum / 2, without a division
       std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
-      *entry = v;
+      Put(entry, v);
       if (Better(v, t, best, best_slot)) {
         best = v;
         best_slot = t;
@@ -344,15 +379,15 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   // read in address order), between them (one entry down the lower member's column) and above
   // both (two entries in each later row). Members' own sums are never read.
   const uint32_t lo = std::min(x, y);
-  long double* const row_x = w_ + Row(x) - 1;
-  long double* const row_y = w_ + Row(y) - 1;
-  long double* const row_n = w_ + rn - 1;
+  Entry* const row_x = w_ + Row(x) - 1;
+  Entry* const row_y = w_ + Row(y) - 1;
+  Entry* const row_n = w_ + rn - 1;
   size_t q = 0;
   for (; sl[q] < lo; ++q) visit(sl[q], row_x + sl[q], row_y + sl[q]);
   for (++q; sl[q] < new_slot; ++q) {
     if (q + kAhead < m) __builtin_prefetch(w_ + Row(sl[q + kAhead]) + lo - 1, 1);
     const uint32_t t = sl[q];
-    long double* down = w_ + Row(t) + lo - 1;
+    Entry* down = w_ + Row(t) + lo - 1;
     if (x == lo) {
       visit(t, down, row_n + t);
     } else {
@@ -361,11 +396,11 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   }
   for (++q; q < m; ++q) {
     if (q + kAhead < m) {
-      long double* ahead = w_ + Row(sl[q + kAhead]) - 1;
+      Entry* ahead = w_ + Row(sl[q + kAhead]) - 1;
       __builtin_prefetch(ahead + lo, 1);
       __builtin_prefetch(ahead + new_slot, 1);
     }
-    long double* row_t = w_ + Row(sl[q]) - 1;
+    Entry* row_t = w_ + Row(sl[q]) - 1;
     visit(sl[q], row_t + x, row_t + y);
   }
   if (!pair_only) {
@@ -374,8 +409,7 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
     for (const uint32_t t : slots_) {
       if (t >= first_tie_) break;
       if (t == x || t == y) continue;
-      long double& entry = t < new_slot ? w_[rn + t - 1] : w_[Row(t) + new_slot - 1];
-      std::memcpy(&entry, &saved_[t], sizeof entry);
+      std::memcpy(At(new_slot, t), &saved_[t], sizeof(Entry));
       long double sum = 0.0L + D(x, t);
       sum += D(y, t);
       sum_[t] = sum;
@@ -391,7 +425,8 @@ bool Clustering::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32
   return pair_only;
 }
 
-long double Clustering::Height(uint32_t k) const {
+template <class Entry>
+long double Clustering<Entry>::Height(uint32_t k) const {
   long double height = 0;
   while ((*nodes_)[k].children > 0) {
     k = first_child_[k];
@@ -400,8 +435,10 @@ long double Clustering::Height(uint32_t k) const {
   return height;
 }
 
-bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes,
-                     uint16_t n, const LabelList& labels, Reporter& reporter) {
+template <class Entry>
+bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes,
+                            uint16_t n, const LabelList& labels, Reporter& reporter,
+                            TriangleBuffer& buffer) {
   nodes.Clear();
   if (n < 2) {
     reporter.Error(kTooFewForTree);
@@ -413,7 +450,7 @@ bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTabl
   }
   if (matrix.v.size() != TriangleSize(n))
     throw std::invalid_argument("UPGMA: the matrix does not hold n(n+1)/2 entries");
-  w_ = buffer_.Reserve(matrix.v.size());
+  w_ = static_cast<Entry*>(buffer.Reserve(matrix.v.size() * sizeof(Entry)));
   source_ = matrix.v.data();
   one_minus_ = similarities;
   nodes_ = &nodes;
@@ -423,18 +460,21 @@ bool Clustering::Run(const SimilarityMatrix& matrix, bool similarities, NodeTabl
   return Cluster();
 }
 
-void Clustering::CopyRows() {
+template <class Entry>
+void Clustering<Entry>::CopyRows() {
   const uint32_t n = n_;
   // Rows a0 + 1 .. a1: each row is copied (as plain memory when no arithmetic is asked for),
   // then its minimum is taken while the row is still in the cache.
   const auto copy = [this](uint32_t a0, uint32_t a1) {
     for (uint32_t a = a0 + 1; a <= a1; ++a) {
       const long double* from = source_ + row_[a];
-      long double* r = w_ + row_[a];
+      Entry* r = w_ + row_[a];
       if (one_minus_) {
-        for (uint32_t b = 0; b < a; ++b) r[b] = 1 - from[b];
-      } else {
+        for (uint32_t b = 0; b < a; ++b) Put(r + b, 1 - from[b]);
+      } else if constexpr (sizeof(Entry) == sizeof(long double)) {
         std::memcpy(r, from, static_cast<size_t>(a) * sizeof(long double));
+      } else {
+        for (uint32_t b = 0; b < a; ++b) std::memcpy(r + b, from + b, sizeof(Entry));
       }
       FirstMinimum(r, a - 1, mind_[a], nn_[a]);
     }
@@ -456,7 +496,8 @@ void Clustering::CopyRows() {
   ParallelFor(bands, threads, [&](size_t k) { copy(start[k], start[k + 1]); });
 }
 
-bool Clustering::Cluster() {
+template <class Entry>
+bool Clustering<Entry>::Cluster() {
   const uint32_t n = n_;
   row_.resize(n + 1);
   for (uint32_t a = 1; a <= n; ++a) row_[a] = static_cast<size_t>(a) * (a - 1) / 2;
@@ -469,7 +510,7 @@ bool Clustering::Cluster() {
   slots_.reserve(n);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
-  saved_.assign(n + 1, 0);
+  saved_.assign(n + 1, Entry{});
   first_child_.assign(2 * static_cast<size_t>(n) + 1, 0);
   hpos_.assign(n + 1, 0);
   order_.clear();
@@ -539,7 +580,7 @@ bool Clustering::Cluster() {
           __builtin_prefetch(&w_[Row(sl[q + kAhead]) + x - 1]);
         const uint32_t t = sl[q];
         if (t == x) continue;
-        const long double v = t < x ? w_[rx + t - 1] : w_[Row(t) + x - 1];
+        const long double v = Get(t < x ? w_ + rx + t - 1 : w_ + Row(t) + x - 1);
         sum_[t] += v;
         if (v == d_min && !in_set_[t]) {
           in_set_[t] = 1;
@@ -611,17 +652,13 @@ bool Clustering::Cluster() {
       const uint32_t t = sl[q];
       if (t == new_slot) continue;
       const long double v = sum_[t] / divisor;
-      if (t < new_slot) {
-        w_[rn + t - 1] = v;
-      } else {
-        w_[Row(t) + new_slot - 1] = v;
-      }
+      Put(t < new_slot ? w_ + rn + t - 1 : w_ + Row(t) + new_slot - 1, v);
       if (Better(v, t, best, best_slot)) {
         best = v;
         best_slot = t;
       }
     }
-    w_[rn + new_slot - 1] = 0;
+    Put(w_ + rn + new_slot - 1, 0);
     id_[new_slot] = n + new_node;
     active_[new_slot] = 1;
     pos_[new_slot] = static_cast<uint32_t>(order_.size());
@@ -641,8 +678,19 @@ bool Clustering::Cluster() {
 }  // namespace
 
 struct UPGMAWorkspace::Impl {
-  Clustering clustering;
+  TriangleBuffer buffer;
+  Clustering<long double> plain;
+  Clustering<Packed> packed;
+
+  bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
+           const LabelList& labels, Reporter& reporter) {
+    if (matrix.v.size() * sizeof(long double) >= g_packed_from_bytes.load())
+      return packed.Run(matrix, similarities, nodes, n, labels, reporter, buffer);
+    return plain.Run(matrix, similarities, nodes, n, labels, reporter, buffer);
+  }
 };
+
+size_t SetUPGMAPackedBytes(size_t bytes) { return g_packed_from_bytes.exchange(bytes); }
 
 UPGMAWorkspace::UPGMAWorkspace() : impl_(std::make_unique<Impl>()) {}
 UPGMAWorkspace::~UPGMAWorkspace() = default;
@@ -650,9 +698,9 @@ UPGMAWorkspace::~UPGMAWorkspace() = default;
 bool RunUPGMA(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
               const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
   if (workspace != nullptr)
-    return workspace->impl_->clustering.Run(matrix, similarities, nodes, n, labels, reporter);
+    return workspace->impl_->Run(matrix, similarities, nodes, n, labels, reporter);
   UPGMAWorkspace own;
-  return own.impl_->clustering.Run(matrix, similarities, nodes, n, labels, reporter);
+  return own.impl_->Run(matrix, similarities, nodes, n, labels, reporter);
 }
 
 bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,

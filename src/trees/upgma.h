@@ -2,6 +2,7 @@
 // clusters linked at the smallest distance into one node in a single step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,11 @@ class UPGMAWorkspace {
 // of the queue, so the cubic worst case of refreshing every row at every step is rare.
 bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,
            Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
+
+// Working triangles of this many bytes of long doubles and more are kept in ten bytes an entry
+// (512 MB unless set; for tests and benchmarks). The trees are the same either way. Returns the
+// size set before.
+size_t SetUPGMAPackedBytes(size_t bytes);
 
 // The same for a matrix of similarities s, clustered as the distances 1 - s (computed into the
 // working triangle, so no second matrix is made).

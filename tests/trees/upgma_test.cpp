@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,18 +277,38 @@ struct RandomCase {
   uint16_t max_n;
 };
 
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
+
 class FastMatchesPlain : public ::testing::TestWithParam<RandomCase> {};
+
+// Large working triangles are kept in ten bytes an entry; any size can be made to.
+class PackedTriangles {
+ public:
+  PackedTriangles() : before_(SetUPGMAPackedBytes(0)) {}
+  ~PackedTriangles() { SetUPGMAPackedBytes(before_); }
+  PackedTriangles(const PackedTriangles&) = delete;
+  PackedTriangles& operator=(const PackedTriangles&) = delete;
+
+ private:
+  size_t before_;
+};
 
 TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
   const RandomCase c = GetParam();
-  for (int run = 0; run < c.runs; ++run) {
-    const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
-    std::mt19937_64 rng(seed);
-    const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
-    SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed) + " n " + std::to_string(n));
-    const SimilarityMatrix d = RandomMatrix(rng, n, c.grid, c.special);
-    ClusterBoth(d, Labels(n));
-    if (::testing::Test::HasFailure()) return;
+  for (const bool packed : {false, true}) {
+    std::optional<PackedTriangles> layout;
+    if (packed) layout.emplace();
+    for (int run = 0; run < c.runs; ++run) {
+      const uint64_t seed =
+          1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
+      std::mt19937_64 rng(seed);
+      const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
+      SCOPED_TRACE(std::string(c.name) + (packed ? " packed" : "") + " seed " +
+                   std::to_string(seed) + " n " + std::to_string(n));
+      const SimilarityMatrix d = RandomMatrix(rng, n, c.grid, c.special);
+      ClusterBoth(d, Labels(n));
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 
@@ -313,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FastMatchesPlain,
 
 // Distances one long double step apart round to the same double: only the extended values tell
 // the smallest pair, which ties and which not. The steps also reach the means of later rows.
-TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
+void NeighbouringLongDoubles() {
   const long double a = 0.3L, below = std::nextafter(a, 0.0L), above = std::nextafter(a, 1.0L);
   ASSERT_EQ(static_cast<double>(a), static_cast<double>(below));
   ASSERT_EQ(static_cast<double>(a), static_cast<double>(above));
@@ -344,12 +366,26 @@ TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
     for (uint16_t i = 1; i <= n; ++i)
       for (uint16_t j = 1; j < i; ++j) d.At(i, j) = steps[rng() % 4];
     ClusterBoth(d, Labels(n));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
+  for (const bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed" : "plain");
+    std::optional<PackedTriangles> layout;
+    if (packed) layout.emplace();
+    NeighbouringLongDoubles();
     if (HasFailure()) return;
   }
 }
 
+
+// A workspace that clusters on a packed triangle and then on a plain one (and back) gives the
+// trees of a fresh one; so do similarities, whose distances are made in the triangle.
 TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
   UPGMAWorkspace workspace;
+  int round = 0;
   for (uint16_t n : {60, 20, 90}) {
     std::mt19937_64 rng(n);
     SCOPED_TRACE("seed and n " + std::to_string(n));
@@ -357,12 +393,18 @@ TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
     SimilarityMatrix s = d;
     for (long double& v : s.v) v = 1 - v;
     RecordingReporter rep;
-    NodeTable a, b, c;
+    NodeTable a, b, c, e;
     ASSERT_TRUE(UPGMA(d, a, n, Labels(n), rep));
-    ASSERT_TRUE(UPGMAOfSimilarities(s, b, n, Labels(n), rep, &workspace));
-    ASSERT_TRUE(UPGMA(d, c, n, Labels(n), rep, &workspace));
+    {
+      std::optional<PackedTriangles> layout;
+      if (round++ % 2 == 0) layout.emplace();
+      ASSERT_TRUE(UPGMAOfSimilarities(s, b, n, Labels(n), rep, &workspace));
+      ASSERT_TRUE(UPGMA(d, c, n, Labels(n), rep, &workspace));
+    }
+    ASSERT_TRUE(UPGMAOfSimilarities(s, e, n, Labels(n), rep, &workspace));
     EXPECT_TRUE(SameTables(a, b));
     EXPECT_TRUE(SameTables(a, c));
+    EXPECT_TRUE(SameTables(a, e));
   }
 }
 
