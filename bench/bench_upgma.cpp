@@ -4,7 +4,9 @@
 //   kind 1  distances on a grid of tenths (ties and chains of ties everywhere)
 //   kind 2  1 - standard Jaccard of random band data, 500 loci, 40 % presences, 5 % missing
 // Times cover the whole call, the copy of the input into the working triangle included (the
-// fast clustering reuses its workspace from one iteration to the next).
+// fast clustering reuses its workspace from one iteration to the next). `threads` is how many
+// threads that copy may use (the clustering itself runs on one): compare threads:1 with
+// fastcluster, which runs on one.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -16,6 +18,7 @@
 #include "../tests/trees/upgma_reference.h"
 #include "stats/simmatrix.h"
 #include "trees/upgma.h"
+#include "util/threads.h"
 
 namespace velk {
 namespace {
@@ -92,10 +95,13 @@ void BM_UPGMA_Fast(benchmark::State& state) {
   QuietReporter reporter;
   NodeTable nodes;
   UPGMAWorkspace workspace;
+  const unsigned before = DefaultThreads();
+  SetDefaultThreads(static_cast<unsigned>(state.range(2)));
   for (auto _ : state) {
     const bool ok = UPGMA(d, nodes, n, {}, reporter, &workspace);
     benchmark::DoNotOptimize(ok);
   }
+  SetDefaultThreads(before);
   state.SetLabel(KindName(kind));
 }
 
@@ -123,15 +129,15 @@ void BM_UPGMA_Plain(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UPGMA_Fast)
-    ->ArgNames({"kind", "n"})
-    ->ArgsProduct({{0, 1, 2}, {500, 1000, 2000, 5000}})
+    ->ArgNames({"kind", "n", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {500, 1000, 2000, 5000}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 // A large matrix, where every walk down a column leaves the caches: one run, from a fresh
 // workspace, so the first touch of the 1.2 GB working triangle is counted as a user's job pays it.
 BENCHMARK(BM_UPGMA_Fast)
-    ->ArgNames({"kind", "n"})
-    ->Args({0, 12000})
+    ->ArgNames({"kind", "n", "threads"})
+    ->Args({0, 12000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_UPGMA_Plain)
