@@ -408,7 +408,8 @@ TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
   }
 }
 
-// A triangle this large is filled on all threads; the trees must not depend on how many.
+// A triangle this large is filled on all threads; the trees must not depend on how many, nor on
+// whether the triangle is packed.
 TEST(UPGMA, ALargeTriangleGivesTheSameTreeOnOneAndSeveralThreads) {
   const unsigned before = DefaultThreads();
   for (const bool ties : {false, true}) {
@@ -417,12 +418,17 @@ TEST(UPGMA, ALargeTriangleGivesTheSameTreeOnOneAndSeveralThreads) {
     SCOPED_TRACE(std::string("seed ") + (ties ? "7" : "8"));
     const SimilarityMatrix d = RandomMatrix(rng, n, ties ? 5 : 0, Special::kNone);
     RecordingReporter rep;
-    NodeTable one, three;
+    NodeTable one, three, packed;
     SetDefaultThreads(1);
     ASSERT_TRUE(UPGMA(d, one, n, Labels(n), rep));
     SetDefaultThreads(3);
     ASSERT_TRUE(UPGMA(d, three, n, Labels(n), rep));
+    {
+      PackedTriangles layout;
+      ASSERT_TRUE(UPGMA(d, packed, n, Labels(n), rep));
+    }
     EXPECT_TRUE(SameTables(one, three));
+    EXPECT_TRUE(SameTables(one, packed));
   }
   SetDefaultThreads(before);
 }
