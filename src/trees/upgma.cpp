@@ -59,8 +59,8 @@ inline long double Get(const Packed* p) {
 inline void Put(Packed* p, long double v) { asm("fstpt %0" : "=m"(*p) : "t"(v) : "st"); }
 inline long double Get(const long double* p) { return *p; }
 inline void Put(long double* p, long double v) { *p = v; }
-// From this many bytes of long doubles on, the working triangle is packed (the size from which
-// it is no longer on large pages either).
+// From this many bytes of long doubles on (about 8000 individuals), the working triangle is
+// packed.
 std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
