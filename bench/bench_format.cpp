@@ -4,10 +4,15 @@
 //   MatrixRows/<threads>  the rows of a 5000 triangle of Jaccard-like values (12.5 million
 //                         entries) into a discarding stream: the large-buffer writer on 1 and 2
 //                         threads
+//   MatrixRows/file/<threads>  the same rows into a file in the temporary folder, the system's
+//                         side of the write counted
 //   MatrixRows/Plain      the same rows one string per value through the printf form, as the
 //                         matrix block was written before
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <streambuf>
@@ -84,6 +89,29 @@ void MatrixRows(benchmark::State& state) {
 }
 BENCHMARK(MatrixRows)
     ->Name("MatrixRows/5000")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same into a file, as the analysis file gets it: the system's side of a 150 MB write
+// (finding fresh pages for it) is counted.
+void MatrixRowsFile(benchmark::State& state) {
+  const SimilarityMatrix& m = Triangle();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("velk_bench_rows_" + std::to_string(getpid())))
+          .string();
+  for (auto _ : state) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    WriteMatrixRows(out, m, static_cast<unsigned>(state.range(0)));
+    out.close();
+    if (!out) state.SkipWithError("could not write the file");
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.v.size()));
+}
+BENCHMARK(MatrixRowsFile)
+    ->Name("MatrixRows/5000/file")
     ->Arg(1)
     ->Arg(2)
     ->UseRealTime()

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "util/format.h"
@@ -86,6 +88,45 @@ TEST(MatrixText, SameBytesOnAnyThreadsAndBlocks) {
       std::string appended = "head";
       AppendMatrixRows(appended, m, 1, n + 1u);
       EXPECT_EQ(appended, "head" + plain);
+    }
+  }
+}
+
+// A stream that takes `room` bytes and then fails, like a full disk.
+class FullAfter : public std::streambuf {
+ public:
+  explicit FullAfter(size_t room) : room_(room) {}
+  const std::string& text() const { return text_; }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize count) override {
+    const size_t take = std::min(room_ - text_.size(), static_cast<size_t>(count));
+    text_.append(s, take);
+    return static_cast<std::streamsize>(take);
+  }
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof()) || text_.size() >= room_)
+      return traits_type::eof();
+    text_ += traits_type::to_char_type(ch);
+    return ch;
+  }
+
+ private:
+  size_t room_;
+  std::string text_;
+};
+
+TEST(MatrixText, AFailedWriteStopsTheWorkWithTheStreamBad) {
+  std::mt19937_64 rng(5);
+  const SimilarityMatrix m = RandomMatrix(301, rng);
+  const std::string plain = PlainRows(m);
+  for (unsigned threads : {1u, 2u, 3u}) {
+    for (size_t room : {size_t{0}, size_t{777}, plain.size() / 2}) {
+      FullAfter full(room);
+      std::ostream out(&full);
+      WriteMatrixRows(out, m, threads, 100);
+      EXPECT_TRUE(out.bad()) << "threads " << threads << " room " << room;
+      EXPECT_EQ(full.text(), plain.substr(0, room)) << "threads " << threads << " room " << room;
     }
   }
 }
