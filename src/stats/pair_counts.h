@@ -3,6 +3,7 @@
 // loci a word, counted with hardware popcount in tiles of the pair triangle.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -140,23 +141,29 @@ void ForEachPairCount(const PackedBands& packed, PairQuantities q, KernelIsa isa
     walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), f);
 }
 
-// The same pairs with the panels of rows shared among `threads` threads. Each panel gets its
-// own visitor from make_visitor() (called on the panel's thread), so a visitor may keep state;
-// visitors of different panels run at the same time but never see pairs of the same row, so
-// they may write per-row results without a lock. The counts are those of ForEachPairCount.
+// The same pairs with the panels of rows shared among `threads` threads. Each thread gets its
+// own visitor from make_visitor() (called on that thread) for all the panels it takes, so a
+// visitor may keep state from panel to panel; visitors run at the same time but never see pairs
+// of the same row, so they may write per-row results without a lock. A visitor is destroyed on
+// its thread before the call returns. The counts are those of ForEachPairCount.
 template <class MakeVisitor>
 void ForEachPairCountParallel(const PackedBands& packed, PairQuantities q, KernelIsa isa,
                               unsigned threads, const MakeVisitor& make_visitor) {
   const detail::PairWalk walk(packed, isa);
   const uint32_t panels = walk.Panels();
+  if (panels == 0) return;
+  const unsigned workers = threads <= 1 ? 1 : (threads < panels ? threads : panels);
   // The last panels hold the longest rows: they go first, so no thread is left with a long
   // panel at the end while the others wait.
-  ParallelFor(panels, threads <= 1 ? 1 : threads, [&](size_t k) {
+  std::atomic<uint32_t> next{0};
+  ParallelFor(workers, workers, [&](size_t) {
     std::unique_ptr<uint32_t[]> xs(new uint32_t[walk.BufferSize()]);
     std::unique_ptr<uint32_t[]> ys(new uint32_t[walk.BufferSize()]);
     auto visitor = make_visitor();
-    const uint32_t p = panels - 1 - static_cast<uint32_t>(k);
-    walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), visitor);
+    for (uint32_t k; (k = next.fetch_add(1)) < panels;) {
+      const uint32_t p = panels - 1 - k;
+      walk.Panel(p * detail::PairWalk::kPanelRows, q, xs.get(), ys.get(), visitor);
+    }
   });
 }
 

@@ -7,8 +7,6 @@
 #endif
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "stats/matrix_text.h"
 #include "util/format.h"
@@ -175,14 +173,6 @@ class Remembered {
   Remembered(const F& formula, bool stream) : formula_(formula), stream_(stream) {}
   ~Remembered() { Finish(); }
 
-  // Streamed stores are ordered before the fill's end is announced to other threads (or before
-  // a panel is handed back, by the thread that wrote it).
-  void Finish() const {
-#if defined(__SSE2__)
-    if (stream_) _mm_sfence();
-#endif
-  }
-
   void Write(long double* to, uint32_t x, uint32_t y) {
     if (!placed_) {
       x0_ = x > kSide / 2 ? x - kSide / 2 : 0;
@@ -217,6 +207,14 @@ class Remembered {
 #endif
     std::memcpy(to, from, sizeof(long double));
   }
+  // Streamed stores are ordered before the fill's end is announced to other threads (the window
+  // goes with its thread's last panel, on that thread).
+  void Finish() const {
+#if defined(__SSE2__)
+    if (stream_) _mm_sfence();
+#endif
+  }
+
   static constexpr uint32_t kSide = 128;
   const F& formula_;
   bool stream_;
@@ -226,38 +224,6 @@ class Remembered {
   std::unique_ptr<long double[]> values_{new long double[kSide * kSide]};
 };
 
-// The windows of one fill, each used by one panel at a time and handed on to the next panel, so
-// that a window fills once per thread rather than once per panel (a panel of 64 rows met most of
-// its sums for the first time: a division each).
-template <class F>
-class RememberedPool {
- public:
-  RememberedPool(const F& formula, bool stream) : formula_(formula), stream_(stream) {}
-
-  std::shared_ptr<Remembered<F>> Take() {
-    std::unique_ptr<Remembered<F>> memo;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
-        memo = std::move(free_.back());
-        free_.pop_back();
-      }
-    }
-    if (!memo) memo = std::make_unique<Remembered<F>>(formula_, stream_);
-    return std::shared_ptr<Remembered<F>>(memo.release(), [this](Remembered<F>* back) {
-      back->Finish();
-      const std::lock_guard<std::mutex> lock(mutex_);
-      free_.emplace_back(back);
-    });
-  }
-
- private:
-  const F& formula_;
-  bool stream_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Remembered<F>>> free_;
-};
-
 template <class F>
 void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
           SimilarityMatrix& m, const F& formula) {
@@ -265,9 +231,11 @@ void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned t
   // Entries are 16-byte aligned (the allocation is), as streamed stores need.
   static_assert(sizeof(long double) == 16 && alignof(long double) == 16);
   const bool stream = m.v.size() * sizeof(long double) >= g_stream_bytes.load();
-  RememberedPool<F> pool(formula, stream);
+  // One window a thread, kept from panel to panel: a window per panel of 64 rows met most of
+  // its sums for the first time, a division each.
   ForEachPairCountParallel(packed, q, isa, threads, [&] {
-    return [&v, memo = pool.Take()](uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
+    return [&v, memo = std::make_unique<Remembered<F>>(formula, stream)](
+               uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
       memo->Write(v + static_cast<size_t>(i) * (i + 1) / 2 + j, x, y);
     };
   });
