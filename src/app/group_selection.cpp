@@ -28,11 +28,10 @@ void geh(Program& p, Ui& ui, size_t index) {
   UiReporter reporter(ui);
   const int16_t before = p.data.CurrentGroup;
   SelectGroup(p.data, p.GroupList, static_cast<uint16_t>(index), reporter);
-  if (p.data.CurrentGroup != before) ++p.selection_serial;
-  const std::string text = index == 0 ? "Entire data set (AllData) selected"
-                                      : "Group selected: " + p.GroupList[index].Name;
+  const std::string text =
+      index == 0 ? kAllDataSelected : "Group selected: " + p.GroupList[index].Name;
+  if (p.data.CurrentGroup != before) SelectionChanged(p, text);
   StatusMessage(p, ui, text);
-  if (p.data.CurrentGroup != before) NoteFilter(p, text);
 }
 
 bool RunGroupMenuItem(Program& p, Ui& ui, const std::vector<std::string>& captions) {
@@ -57,10 +56,14 @@ bool EndSelection(Program& p, Ui& ui) {
   if (group) SelectGroup(p.data, p.GroupList, 0, reporter);
   if (loci)
     SelectLocusSet(p.data, p.LocusSetList, p.CurrentLocusSet, p.CurrentLocusSet, 0, reporter);
-  ++p.selection_serial;
-  StatusMessage(p, ui, "Entire data set (AllData) selected");
-  NoteFilter(p, "Entire data set (AllData) selected");
+  SelectionChanged(p, kAllDataSelected);
+  StatusMessage(p, ui, kAllDataSelected);
   return true;
+}
+
+void ReturnToAllData(Program& p, Reporter& reporter) {
+  SelectGroup(p.data, p.GroupList, 0, reporter);
+  SelectionChanged(p, kAllDataSelected);
 }
 
 void RebuildGroupMenu(Program& p, Ui& ui) {
@@ -73,11 +76,10 @@ void RebuildGroupMenu(Program& p, Ui& ui) {
 void ApplyLocusSet(Program& p, Ui& ui, uint16_t previous, uint16_t next) {
   UiReporter reporter(ui);
   if (SelectLocusSet(p.data, p.LocusSetList, p.CurrentLocusSet, previous, next, reporter) &&
-      previous != next) {
-    ++p.selection_serial;
-    if (next < p.LocusSetList.size())
-      NoteFilter(p, "Locus set selected: " + p.LocusSetList[next].Name);
-  }
+      previous != next)
+    SelectionChanged(p, next < p.LocusSetList.size()
+                            ? "Locus set selected: " + p.LocusSetList[next].Name
+                            : std::string());
 }
 
 }  // namespace velk

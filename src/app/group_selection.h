@@ -11,6 +11,9 @@
 
 namespace velk {
 
+// The status text (and record note) of a return to the whole data set.
+inline constexpr const char* kAllDataSelected = "Entire data set (AllData) selected";
+
 // A click on item `index` of "Select Group &Only" (0: "AllData"; n: group n), handler `geh`:
 // the selection and its status text.
 void geh(Program& p, Ui& ui, size_t index);
@@ -23,6 +26,10 @@ bool RunGroupMenuItem(Program& p, Ui& ui, const std::vector<std::string>& captio
 // replaces the data set never leaves a reserve of another data set behind. True when a
 // selection was ended.
 bool EndSelection(Program& p, Ui& ui);
+
+// Selects AllData (the whole data set of individuals; an applied locus set stays), noted as a
+// change of the selection.
+void ReturnToAllData(Program& p, Reporter& reporter);
 
 // The submenu: "AllData", then one item per group after AllData with its display name.
 void RebuildGroupMenu(Program& p, Ui& ui);

@@ -6,11 +6,8 @@
 namespace velk {
 
 void StartRecord(Program& p, const std::string& path) {
-  RunRecord& r = p.record;
-  r.data_file = path;
-  r.data_sha256.reset();
-  r.filters.clear();
-  if (p.settings.ReproducibilityRecord) TakeDigest(r);
+  p.record = RunRecord{path, {}, {}};
+  if (p.settings.ReproducibilityRecord) TakeDigest(p.record);
 }
 
 void TakeDigest(const RunRecord& r) {
@@ -19,6 +16,11 @@ void TakeDigest(const RunRecord& r) {
 }
 
 void NoteFilter(Program& p, const std::string& text) { p.record.filters.push_back(text); }
+
+void SelectionChanged(Program& p, const std::string& text) {
+  ++p.selection_serial;
+  if (!text.empty()) NoteFilter(p, text);
+}
 
 std::string RecordLine(const Program& p) {
   const RunRecord& r = p.record;

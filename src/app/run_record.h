@@ -26,6 +26,9 @@ void StartRecord(Program& p, const std::string& path);
 void TakeDigest(const RunRecord& r);
 // One more change of the data set since the load.
 void NoteFilter(Program& p, const std::string& text);
+// The selected individuals or loci changed: the similarity slots no longer match the data set,
+// and the record notes `text` (unless empty).
+void SelectionChanged(Program& p, const std::string& text);
 // The remark line: program, seed, data file, digest and filters, without its line end.
 std::string RecordLine(const Program& p);
 

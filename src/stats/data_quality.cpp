@@ -140,9 +140,12 @@ DataQuality ComputeDataQuality(const MatrixView& m, const LabelList& indiv_label
   return q;
 }
 
+std::string MissingPercentText(uint64_t missing, uint64_t cells) {
+  return RealToTextWD(cells ? 100.0L * missing / cells : 0.0L, 0, 2);
+}
+
 std::string QualityMissingPercent(const DataQuality& q) {
-  const uint64_t cells = static_cast<uint64_t>(q.individuals) * q.loci;
-  return RealToTextWD(cells ? 100.0L * q.missing / cells : 0.0L, 0, 2);
+  return MissingPercentText(q.missing, static_cast<uint64_t>(q.individuals) * q.loci);
 }
 
 void WriteDataQuality(std::ostream& out, const DataQuality& q, const LabelList& indiv_labels,

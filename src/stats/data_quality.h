@@ -51,7 +51,9 @@ struct DataQuality {
 DataQuality ComputeDataQuality(const MatrixView& m, const LabelList& indiv_labels,
                                const LabelList& locus_labels, size_t shown = 10);
 
-// 100 * missing / cells with 2 decimals, without padding ("12.50"); "0.00" for an empty matrix.
+// 100 * missing / cells with 2 decimals, without padding ("12.50"); "0.00" for no cells.
+std::string MissingPercentText(uint64_t missing, uint64_t cells);
+// The same for the report's data set.
 std::string QualityMissingPercent(const DataQuality& q);
 
 // The "Data Quality Report" section, every line ending with CR LF.

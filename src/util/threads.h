@@ -1,5 +1,5 @@
-// How many threads the parallel parts (the similarity fill, the matrix text) use, and the one
-// helper that runs a loop's chunks on them. Results never depend on the count.
+// How many threads the parallel parts of the program use, and the one helper that runs a loop's
+// chunks on them. Results never depend on the count.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 namespace velk {
 namespace {
 
+using testing::GroupEntry;
 using testing::MakeDataSet;
 using testing::RecordingReporter;
 using testing::SameDataSet;
@@ -21,11 +22,6 @@ using testing::SameDataSet;
 const std::string kOrderingFailed =
     "Ordering Filter/Indiv failed.\r\n [This can happen e.g. if the individual names in your "
     "group filter do not match your actual individual names]";
-
-dsfilterrec Entry(const std::string& name, AStr20 members, uint8_t kind = 1) {
-  const auto count = static_cast<uint16_t>(members.size());
-  return dsfilterrec{name, std::move(members), kind, count};
-}
 
 // The ordering as it reads: every individual in turn, every member in turn.
 std::optional<AStr20> PlainOrder(const AStr20& members, const LabelList& names) {
@@ -90,7 +86,8 @@ TEST(OrderGroupMembers, AgreesWithThePlainOrderingOnRandomLists) {
 
 TEST(SelGrpOnly, ColumnsInMatrixOrder) {
   const DataSet d = FiveByThree();
-  const TDynFilterArray groups = {Entry("AllData", d.IndivLabels), Entry("AllData/G", {"e", "b"})};
+  const TDynFilterArray groups = {GroupEntry("AllData", d.IndivLabels),
+                                  GroupEntry("AllData/G", {"e", "b"})};
   RecordingReporter r;
   std::optional<SubMatrix> sub =
       SelGrpOnly(d.DataMatrix, groups, 1, d.IndivLabels, d.IndivCount, d.LocusCount, r);
@@ -115,7 +112,7 @@ TEST(SelGrpOnly, AgreesWithACellByCellCopyOnRandomGroups) {
     for (const auto& name : names)
       if (gen() % 2) members.push_back(name);
     std::shuffle(members.begin(), members.end(), gen);
-    const TDynFilterArray groups = {Entry("AllData", names), Entry("AllData/G", members)};
+    const TDynFilterArray groups = {GroupEntry("AllData", names), GroupEntry("AllData/G", members)};
     RecordingReporter r;
     const std::optional<SubMatrix> sub = SelGrpOnly(source, groups, 1, names, n, L, r);
     ASSERT_TRUE(sub) << "seed " << seed;
@@ -135,8 +132,9 @@ TEST(SelGrpOnly, AgreesWithACellByCellCopyOnRandomGroups) {
 
 TEST(SelGrpOnly, Failures) {
   const DataSet d = FiveByThree();
-  const TDynFilterArray groups = {Entry("AllData", d.IndivLabels), Entry("AllData/D", {"a", "a"}),
-                                  Entry("AllData/X", {"a", "zz"})};
+  const TDynFilterArray groups = {GroupEntry("AllData", d.IndivLabels),
+                                  GroupEntry("AllData/D", {"a", "a"}),
+                                  GroupEntry("AllData/X", {"a", "zz"})};
   struct Case {
     size_t group;
     std::string message;
@@ -155,8 +153,8 @@ TEST(SelGrpOnly, Failures) {
 
 TEST(SelLocSetOnly, InOrderAndReversed) {
   const DataSet d = FiveByThree();
-  const TDynFilterArray sets = {Entry("AllLoci", d.LocusLabels, 0), Entry("S", {"L1", "L3"}, 0),
-                                Entry("R", {"L3", "L1"}, 0)};
+  const TDynFilterArray sets = {GroupEntry("AllLoci", d.LocusLabels, 0),
+                                GroupEntry("S", {"L1", "L3"}, 0), GroupEntry("R", {"L3", "L1"}, 0)};
   RecordingReporter r;
   std::optional<SubMatrix> sub =
       SelLocSetOnly(d.DataMatrix, sets, 1, d.LocusLabels, d.LocusCount, d.IndivCount, r);
@@ -174,9 +172,9 @@ TEST(SelLocSetOnly, InOrderAndReversed) {
 TEST(SelectGroup, AThenBThenAllDataGivesBackTheLoadedDataSet) {
   DataSet d = FiveByThree();
   const DataSet loaded = d;
-  const TDynFilterArray groups = {Entry("AllData", d.IndivLabels),
-                                  Entry("AllData/A", {"d", "a", "c"}),
-                                  Entry("AllData/B", {"e", "b"})};
+  const TDynFilterArray groups = {GroupEntry("AllData", d.IndivLabels),
+                                  GroupEntry("AllData/A", {"d", "a", "c"}),
+                                  GroupEntry("AllData/B", {"e", "b"})};
   RecordingReporter r;
   ASSERT_TRUE(SelectGroup(d, groups, 1, r));
   EXPECT_EQ(d.CurrentGroup, 1);
@@ -193,8 +191,9 @@ TEST(SelectGroup, AThenBThenAllDataGivesBackTheLoadedDataSet) {
 
 TEST(SelectGroup, AFailedSelectionLeavesEverythingAsItWas) {
   DataSet d = FiveByThree();
-  const TDynFilterArray groups = {Entry("AllData", d.IndivLabels), Entry("AllData/A", {"a", "b"}),
-                                  Entry("AllData/X", {"a", "nobody"})};
+  const TDynFilterArray groups = {GroupEntry("AllData", d.IndivLabels),
+                                  GroupEntry("AllData/A", {"a", "b"}),
+                                  GroupEntry("AllData/X", {"a", "nobody"})};
   RecordingReporter r;
   DataSet before = d;
   EXPECT_FALSE(SelectGroup(d, groups, 2, r));  // from the whole data set
@@ -214,7 +213,7 @@ TEST(SelectGroup, TheSameGroupOrAnEmptyListChangesNothing) {
   RecordingReporter r;
   EXPECT_TRUE(SelectGroup(d, {}, 0, r));
   EXPECT_FALSE(SelectGroup(d, {}, 1, r));
-  EXPECT_TRUE(SelectGroup(d, {Entry("AllData", d.IndivLabels)}, 0, r));
+  EXPECT_TRUE(SelectGroup(d, {GroupEntry("AllData", d.IndivLabels)}, 0, r));
   EXPECT_TRUE(SameDataSet(d, before));
   EXPECT_TRUE(r.errors.empty());
 }
@@ -222,8 +221,9 @@ TEST(SelectGroup, TheSameGroupOrAnEmptyListChangesNothing) {
 TEST(SelectLocusSet, ApplySwitchAndRestore) {
   DataSet d = FiveByThree();
   const DataSet loaded = d;
-  const TDynFilterArray sets = {Entry("AllLoci", d.LocusLabels, 0), Entry("S", {"L1", "L3"}, 0),
-                                Entry("T", {"L2"}, 0), Entry("R", {"L3", "L2"}, 0)};
+  const TDynFilterArray sets = {GroupEntry("AllLoci", d.LocusLabels, 0),
+                                GroupEntry("S", {"L1", "L3"}, 0), GroupEntry("T", {"L2"}, 0),
+                                GroupEntry("R", {"L3", "L2"}, 0)};
   RecordingReporter r;
   uint16_t current = 1;
   ASSERT_TRUE(SelectLocusSet(d, sets, current, 0, 1, r));
@@ -245,8 +245,10 @@ TEST(SelectLocusSet, ApplySwitchAndRestore) {
 
 TEST(SelectLocusSet, WhileAGroupIsSelectedOnlyWarns) {
   DataSet d = FiveByThree();
-  const TDynFilterArray groups = {Entry("AllData", d.IndivLabels), Entry("AllData/A", {"a", "b"})};
-  const TDynFilterArray sets = {Entry("AllLoci", d.LocusLabels, 0), Entry("S", {"L1"}, 0)};
+  const TDynFilterArray groups = {GroupEntry("AllData", d.IndivLabels),
+                                  GroupEntry("AllData/A", {"a", "b"})};
+  const TDynFilterArray sets = {GroupEntry("AllLoci", d.LocusLabels, 0),
+                                GroupEntry("S", {"L1"}, 0)};
   RecordingReporter r;
   ASSERT_TRUE(SelectGroup(d, groups, 1, r));
   const DataSet before = d;
@@ -262,8 +264,10 @@ TEST(SelectLocusSet, WhileAGroupIsSelectedOnlyWarns) {
 TEST(SelectLocusSet, AGroupInsideALocusSetAndBackOut) {
   DataSet d = FiveByThree();
   const DataSet loaded = d;
-  const TDynFilterArray groups = {Entry("AllData", d.IndivLabels), Entry("AllData/A", {"c", "a"})};
-  const TDynFilterArray sets = {Entry("AllLoci", d.LocusLabels, 0), Entry("S", {"L2", "L3"}, 0)};
+  const TDynFilterArray groups = {GroupEntry("AllData", d.IndivLabels),
+                                  GroupEntry("AllData/A", {"c", "a"})};
+  const TDynFilterArray sets = {GroupEntry("AllLoci", d.LocusLabels, 0),
+                                GroupEntry("S", {"L2", "L3"}, 0)};
   RecordingReporter r;
   uint16_t current = 1;
   ASSERT_TRUE(SelectLocusSet(d, sets, current, 0, 1, r));

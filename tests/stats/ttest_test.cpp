@@ -59,11 +59,10 @@ struct TTestFixture {
   TTestFixture() {
     SetData(p, {"110100", "011010", "101001", "010110", "110100", "011010", "101001", "010110",
                 "111000", "000111", "100100", "011011"});
-    p.GroupList = {GroupEntry("AllData", p.data.IndivLabels),
+    p.GroupList = {GroupEntry("AllData", p.data.IndivLabels, 0),
                    GroupEntry("AllData/A", {"OTU1", "OTU2", "OTU3", "OTU4"}),
                    GroupEntry("AllData/B", {"OTU5", "OTU6", "OTU7", "OTU8"}),
                    GroupEntry("AllData/C", {"OTU9", "OTU10", "OTU11", "OTU12"})};
-    p.GroupList[0].Kind = 0;
     p.settings.RMD = false;
   }
   std::string Run(std::vector<std::pair<std::string, std::string>> fields) {
@@ -133,11 +132,9 @@ TEST(TTestCommand, BothVariancesZeroAndSmallGroups) {
   TTestFixture f;
   // One polymorphic locus in each group, frequencies relative to all presences: variance 0.
   SetData(f.p, {"10", "11", "01", "11", "01", "11", "10"});
-  f.p.GroupList = {GroupEntry("AllData", f.p.data.IndivLabels),
+  f.p.GroupList = {GroupEntry("AllData", f.p.data.IndivLabels, 0),
                    GroupEntry("AllData/A", {"OTU1", "OTU2"}),
                    GroupEntry("AllData/B", {"OTU3", "OTU4"}), GroupEntry("AllData/S", {"OTU7"})};
-  f.p.GroupList[0].Kind = 0;
-  f.p.settings.RMD = false;
   const std::string text = f.Run({{"CheckBox1", "true"}, {"CheckBox4", "false"}});
   EXPECT_EQ(text,
             "T-test based on Shannon values and variances (Bowman)\r\n\r\n"

@@ -76,11 +76,13 @@ void Load1Click(Program& p, Ui& ui) {
   StatusMessage(p, ui, "Loading File: " + path);
   // The blocks belong to the data block above them: a file whose data was refused does not
   // bring its groups to another data set.
-  if (result == ReadResult::Success && p.settings.IncludeGroups) {
-    ReadGroupsBlock(path, p.GroupList, p.data, p.ManagerGroup, reporter);
-    ReadLocusSetsBlock(path, p.LocusSetList, p.data, p.CurrentLocusSet, reporter);
+  if (result == ReadResult::Success) {
+    if (p.settings.IncludeGroups) {
+      ReadGroupsBlock(path, p.GroupList, p.data, p.ManagerGroup, reporter);
+      ReadLocusSetsBlock(path, p.LocusSetList, p.data, p.CurrentLocusSet, reporter);
+    }
+    StatusMessage(p, ui, LoadSummaryText(p.data));
   }
-  if (result == ReadResult::Success) StatusMessage(p, ui, LoadSummaryText(p.data));
 }
 
 // "&Save DataMatrix". The file is written beside the target and renamed over it when complete,

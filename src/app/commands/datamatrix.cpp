@@ -88,8 +88,9 @@ void Remove(Program& p, Ui& ui, Dimension dim, const RemovalCriterion& criterion
   const std::optional<uint32_t> removed = RemoveUnits(p.data, dim, criterion, reporter);
   if (!removed) return;
   const std::string n = std::to_string(*removed);
-  StatusMessage(p, ui, "Removing " + n + status_rest);
-  NoteFilter(p, "Removing " + n + status_rest);
+  const std::string status = "Removing " + n + status_rest;
+  StatusMessage(p, ui, status);
+  NoteFilter(p, status);
   AskMessage(ui, n + box_rest, caption, Buttons::OK);
 }
 

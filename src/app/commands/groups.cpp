@@ -31,10 +31,8 @@ void FollowSelectedGroup(Program& p, Ui& ui, const dsfilterrec& selected) {
     }
   }
   UiReporter reporter(ui);
-  SelectGroup(p.data, p.GroupList, 0, reporter);
-  ++p.selection_serial;
-  StatusMessage(p, ui, "Entire data set (AllData) selected");
-  NoteFilter(p, "Entire data set (AllData) selected");
+  ReturnToAllData(p, reporter);
+  StatusMessage(p, ui, kAllDataSelected);
 }
 
 // "&Group Manager" (Groups1Click).
@@ -68,11 +66,7 @@ void BandProfiles(Program& p, Ui& ui, ProfileFn profile, const std::string& capt
                   const std::string& text, const std::string& status) {
   if (!p.data.DataLoaded || p.GroupList.size() <= 1) return;
   UiReporter reporter(ui);
-  if (p.data.CurrentGroup != 0) {
-    SelectGroup(p.data, p.GroupList, 0, reporter);
-    ++p.selection_serial;
-    NoteFilter(p, "Entire data set (AllData) selected");
-  }
+  if (p.data.CurrentGroup != 0) ReturnToAllData(p, reporter);
   DataSet& d = p.data;
   const size_t groups = std::min<size_t>(p.GroupList.size() - 1, kMaxLabels);
   std::vector<uint8_t> matrix(groups * d.LocusCount);
@@ -97,10 +91,9 @@ void BandProfiles(Program& p, Ui& ui, ProfileFn profile, const std::string& capt
     p.CurrentLocusSet = 0;
     p.MarkedLocusSet = 0;
   }
-  ++p.selection_serial;
+  SelectionChanged(p, status);
   AskMessage(ui, text, caption, Buttons::OK);
   StatusMessage(p, ui, status);
-  NoteFilter(p, status);
 }
 
 void AdditiveBandProfile1Click(Program& p, Ui& ui) {

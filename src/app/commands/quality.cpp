@@ -7,15 +7,13 @@
 #include "app/outfiles.h"
 #include "stats/data_quality.h"
 #include "stats/statistics.h"
-#include "util/format.h"
 
 namespace velk {
 
 std::string LoadSummaryText(const DataSet& d) {
   const MatrixStatistics s = ComputeMatrixStatistics(ViewOf(d));
-  const long double share = s.entries ? 100.0L * s.missing / s.entries : 0.0L;
   return "Data set: " + std::to_string(s.individuals) + " individuals, " + std::to_string(s.loci) +
-         " loci, " + RealToTextWD(share, 0, 2) + "% missing data";
+         " loci, " + MissingPercentText(s.missing, s.entries) + "% missing data";
 }
 
 namespace {
