@@ -3,7 +3,8 @@
 
 # A small converter without Qt, so the man page is made in every build.
 add_executable(velk-man ${PROJECT_SOURCE_DIR}/src/doc/velk_man_main.cpp
-                        ${PROJECT_SOURCE_DIR}/src/doc/man_page.cpp)
+                        ${PROJECT_SOURCE_DIR}/src/doc/man_page.cpp
+                        ${PROJECT_SOURCE_DIR}/src/util/text.cpp)
 target_include_directories(velk-man PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(velk-man PRIVATE velk_warnings)
 set(VELK_MAN_PAGE ${PROJECT_BINARY_DIR}/velk-batch.1)
@@ -29,7 +30,7 @@ if(VELK_DOC)
     OUTPUT ${VELK_HELP_PDF}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:velk-doc> ${VELK_HELP_PDF} ${PROJECT_SOURCE_DIR}/examples
-            ${VELK_GUIDE_CHAPTERS} --pictures ${PROJECT_BINARY_DIR}/guide-pictures
+            ${VELK_GUIDE_CHAPTERS}
     DEPENDS velk-doc ${VELK_GUIDE_CHAPTERS} ${PROJECT_SOURCE_DIR}/examples/example.txt
     COMMENT "Writing the user guide velkhelp.pdf"
     VERBATIM)

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "util/text.h"
+
 namespace velk {
 
 namespace {
@@ -29,16 +31,7 @@ std::string GuardLineStart(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
+std::string Trim(const std::string& s) { return TrimSet(s, " \t\n\v\f\r"); }
 
 // The cells of a table row "| a | b |"; a '|' inside inline code belongs to the cell.
 std::vector<std::string> Cells(const std::string& row) {
@@ -98,7 +91,7 @@ std::string RoffText(const std::string& line) {
     if (line[i] == '[') {
       const size_t close = line.find("](", i + 1);
       const size_t end = close == std::string::npos ? close : line.find(')', close + 2);
-      if (end != std::string::npos && line.find('\n', i) > end) {
+      if (end != std::string::npos) {
         out += Escape(line.substr(i + 1, close - i - 1), false);
         i = end + 1;
         continue;
@@ -135,26 +128,26 @@ std::string ManPageFromMarkdown(const std::string& markdown, const ManPageHeader
       block = Block::None;
       continue;
     }
-    if (StartsWith(line, "# ")) continue;  // the page title: the header names the page
-    if (StartsWith(line, "## ")) {
+    if (line.starts_with("# ")) continue;  // the page title: the header names the page
+    if (line.starts_with("## ")) {
       out << ".SH " << RoffText(Upper(Trim(line.substr(3)))) << "\n";
       block = Block::None;
       continue;
     }
-    if (StartsWith(line, "### ")) {
+    if (line.starts_with("### ")) {
       out << ".SS " << RoffText(Trim(line.substr(4))) << "\n";
       block = Block::None;
       continue;
     }
-    if (StartsWith(t, "```")) {
+    if (t.starts_with("```")) {
       out << ".PP\n.nf\n";
-      for (++i; i < lines.size() && !StartsWith(Trim(lines[i]), "```"); ++i)
+      for (++i; i < lines.size() && !Trim(lines[i]).starts_with("```"); ++i)
         out << GuardLineStart(Escape(lines[i], true)) << "\n";
       out << ".fi\n";
       block = Block::None;
       continue;
     }
-    if (StartsWith(line, "    ") && block != Block::List) {
+    if (line.starts_with("    ") && block != Block::List) {
       // An indented code block runs to the first line that is neither indented nor blank.
       out << ".PP\n.nf\n.RS 4\n";
       size_t j = i;
@@ -162,11 +155,11 @@ std::string ManPageFromMarkdown(const std::string& markdown, const ManPageHeader
         if (Trim(lines[j]).empty()) {
           size_t k = j;
           while (k < lines.size() && Trim(lines[k]).empty()) ++k;
-          if (k == lines.size() || !StartsWith(lines[k], "    ")) break;
+          if (k == lines.size() || !lines[k].starts_with("    ")) break;
           out << "\n";
           continue;
         }
-        if (!StartsWith(lines[j], "    ")) break;
+        if (!lines[j].starts_with("    ")) break;
         out << GuardLineStart(Escape(lines[j].substr(4), true)) << "\n";
       }
       out << ".RE\n.fi\n";
@@ -189,16 +182,16 @@ std::string ManPageFromMarkdown(const std::string& markdown, const ManPageHeader
       block = Block::None;
       continue;
     }
-    const bool bullet = StartsWith(t, "- ") || StartsWith(t, "* ");
+    const bool bullet = t.starts_with("- ") || t.starts_with("* ");
     size_t digits = 0;
     while (digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits]))) ++digits;
     const bool numbered = digits > 0 && t.compare(digits, 2, ". ") == 0;
-    if (bullet && !StartsWith(line, " ")) {
+    if (bullet && !line.starts_with(" ")) {
       out << ".IP \\(bu 2\n" << RoffText(Trim(t.substr(2))) << "\n";
       block = Block::List;
       continue;
     }
-    if (numbered && !StartsWith(line, " ")) {
+    if (numbered && !line.starts_with(" ")) {
       out << ".IP " << t.substr(0, digits + 1) << " 4\n"
           << RoffText(Trim(t.substr(digits + 2))) << "\n";
       block = Block::List;

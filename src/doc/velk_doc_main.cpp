@@ -2,7 +2,6 @@
 // the windows drawn offscreen.
 //   velk-doc OUTPUT.pdf EXAMPLES_DIR CHAPTER.md... [--pictures DIR]
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
@@ -27,15 +26,9 @@ int main(int argc, char** argv) {
   // No screen is needed, nor wanted: the build runs this.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
-  QString pictures_dir;
-  if (const int k = args.indexOf("--pictures"); k >= 0 && k + 1 < args.size()) {
-    pictures_dir = args[k + 1];
-    args.remove(k, 2);
-  }
+  const QStringList args = app.arguments().mid(1);
   if (args.size() < 3) {
-    std::fprintf(stderr,
-                 "usage: velk-doc OUTPUT.pdf EXAMPLES_DIR CHAPTER.md... [--pictures DIR]\n");
+    std::fprintf(stderr, "usage: velk-doc OUTPUT.pdf EXAMPLES_DIR CHAPTER.md...\n");
     return 2;
   }
   QStringList chapters;
@@ -52,10 +45,6 @@ int main(int argc, char** argv) {
   if (images.empty()) {
     std::fprintf(stderr, "velk-doc: %s\n", qPrintable(error));
     return 1;
-  }
-  if (!pictures_dir.isEmpty()) {
-    QDir().mkpath(pictures_dir);
-    for (const auto& [name, image] : images) image.save(QDir(pictures_dir).filePath(name));
   }
   if (!velk::WriteGuidePdf(chapters, images, args[0], &error)) {
     std::fprintf(stderr, "velk-doc: %s\n", qPrintable(error));

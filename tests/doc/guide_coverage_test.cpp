@@ -3,24 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/menu.h"
+#include "test_support.h"
 
 namespace velk {
 namespace {
 
 std::string GuideText() {
-  const std::filesystem::path guide =
-      std::filesystem::path(VELK_EXAMPLES) / ".." / "docs" / "guide";
   std::string text;
-  for (const auto& entry : std::filesystem::directory_iterator(guide)) {
-    if (entry.path().extension() != ".md") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream chapter;
-    chapter << in.rdbuf();
-    text += chapter.str();
+  for (const auto& entry : std::filesystem::directory_iterator(VELK_GUIDE_DIR)) {
+    if (entry.path().extension() == ".md") text += testing::ReadFile(entry.path().string());
   }
   return text;
 }

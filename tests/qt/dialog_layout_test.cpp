@@ -116,11 +116,14 @@ bool IsLeaf(const QWidget* w) {
          qobject_cast<const QListWidget*>(w);
 }
 
+// A field for a number: checked as typed and no longer than its longest number.
+bool IsDigitField(const QLineEdit* e) { return e->validator() && e->maxLength() < 32767; }
+
 // What the widget must show in full; empty when its size hint already says it.
 QString TextToFit(const QLineEdit* e) {
   if (e->maxLength() == 1) return "W";
   // A digit field holds its longest number; a free field at least what it shows.
-  if (e->validator() && e->maxLength() < 32767) return QString(e->maxLength(), '0');
+  if (IsDigitField(e)) return QString(e->maxLength(), '0');
   return e->text();
 }
 
@@ -149,7 +152,7 @@ void CheckLayout(FormDialog& d, const QString& where) {
         // Narrow: far below what an ordinary field asks for.
         QVERIFY2(e->width() * 2 < QLineEdit().sizeHint().width(), qPrintable(what + " wide"));
       }
-      if (e->validator() && e->maxLength() > 1 && e->maxLength() < 32767) {
+      if (IsDigitField(e) && e->maxLength() > 1) {
         QVERIFY2(e->alignment() & Qt::AlignRight, qPrintable(what + " not right-aligned"));
       }
     } else if (!qobject_cast<QListWidget*>(w)) {

@@ -271,19 +271,24 @@ class ViewsTest : public QObject {
   void new_items_sit_after_a_separator_at_the_end_of_their_menus() {
     Program p;
     MainWindow w(p);
-    const QList<QPair<QString, QString>> items = {{"&File", "&View Analysis File"},
-                                                  {"&DataMatrix", "&View Data Matrix"},
-                                                  {"&Analysis", "&Principal Coordinates (PCoA)"},
-                                                  {"&Trees", "View &Tree File..."}};
-    for (const auto& [menu_caption, item] : items) {
+    // Each item's place counted from the end of its menu: the data-quality report came later,
+    // after a separator of its own.
+    struct Item {
+      QString menu_caption, item;
+      qsizetype from_end;
+    };
+    const Item items[] = {{"&File", "&View Analysis File", 1},
+                          {"&DataMatrix", "&View Data Matrix", 3},
+                          {"&Analysis", "&Principal Coordinates (PCoA)", 1},
+                          {"&Trees", "View &Tree File...", 1}};
+    for (const auto& [menu_caption, item, from_end] : items) {
       QMenu* menu = nullptr;
       for (QAction* a : w.menuBar()->actions())
         if (a->text() == menu_caption) menu = a->menu();
       QVERIFY(menu);
       const QList<QAction*> actions = menu->actions();
       QVERIFY(actions.size() >= 2);
-      // The data-quality report came later, after a separator of its own.
-      const qsizetype at = menu_caption == "&DataMatrix" ? actions.size() - 3 : actions.size() - 1;
+      const qsizetype at = actions.size() - from_end;
       QCOMPARE(actions[at]->text(), item);
       QVERIFY(actions[at]->isEnabled());
       QVERIFY(actions[at - 1]->isSeparator());
