@@ -20,16 +20,12 @@ void ReplaceMissing(const uint8_t* source, uint8_t* target, size_t size, double 
   }
 }
 
-namespace {
-
-// Counts of every unit of the dimension in one pass over the matrix. Cells other than 0, 1 and 9
-// are counted nowhere, so such a unit's counts fall short of the other dimension.
-std::vector<UnitCounts> CountUnits(const DataSet& d, Dimension dim) {
-  const size_t n = d.IndivCount, L = d.LocusCount;
+std::vector<UnitCounts> CountUnits(const MatrixView& m, Dimension dim) {
+  const size_t n = m.n, L = m.L;
   const bool by_indiv = dim == Dimension::Individuals;
   std::vector<UnitCounts> units(by_indiv ? n : L);
   for (auto& u : units) u.other = static_cast<uint32_t>(by_indiv ? L : n);
-  const uint8_t* cells = d.DataMatrix.data();
+  const uint8_t* cells = m.cells;
   for (size_t l = 0; l < L; ++l) {
     const uint8_t* locus = cells + l * n;
     for (size_t i = 0; i < n; ++i) {
@@ -52,11 +48,9 @@ std::vector<UnitCounts> CountUnits(const DataSet& d, Dimension dim) {
   return units;
 }
 
-}  // namespace
-
 std::optional<uint32_t> RemoveUnits(DataSet& d, Dimension dim, const RemovalCriterion& remove,
                                     Reporter& reporter) {
-  const std::vector<UnitCounts> units = CountUnits(d, dim);
+  const std::vector<UnitCounts> units = CountUnits(ViewOf(d), dim);
   std::vector<bool> removed(units.size());
   uint32_t r = 0;
   for (size_t k = 0; k < units.size(); ++k) {

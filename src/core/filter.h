@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dataset.h"
+#include "core/matrix_view.h"
 #include "util/random.h"
 #include "util/reporter.h"
 
@@ -42,6 +43,10 @@ struct UnitCounts {
   uint32_t c9 = 0;
   uint32_t other = 0;
 };
+
+// Counts of every unit of the dimension in one pass over the matrix. Cells other than 0, 1 and 9
+// are counted nowhere, so such a unit's counts fall short of the other dimension.
+std::vector<UnitCounts> CountUnits(const MatrixView& m, Dimension dim);
 
 // True when the unit is to be removed.
 using RemovalCriterion = std::function<bool(const UnitCounts&)>;

@@ -86,9 +86,11 @@ class KrylovBasis {
   // Makes the columns of z orthonormal, to the basis and to each other. A column the basis and
   // its predecessors (almost) contain is replaced by a random one: the space it would have added
   // is invariant, and the search goes on elsewhere. False when even random columns find no room.
-  bool Orthonormalize(Eigen::MatrixXd& z, bool z_is_last_product) {
+  // z is always the product of the block appended last when Append's Q' z is still kept (not on
+  // the first block, nor after a restart).
+  bool Orthonormalize(Eigen::MatrixXd& z) {
     Eigen::VectorXd before = z.colwise().norm().transpose();
-    Project(z, z_is_last_product);
+    Project(z, true);
     for (int c = 0; c < z.cols(); ++c) {
       for (int attempt = 0;; ++attempt) {
         for (int pass = 0; pass < 2; ++pass)
@@ -136,8 +138,7 @@ class KrylovBasis {
   void Compress(const Eigen::MatrixXd& s, const Eigen::VectorXd& values) {
     const int r = static_cast<int>(s.cols());
     Eigen::MatrixXd q(q_.rows(), r), w(w_.rows(), r);
-    TallProduct(Q(), s, q, false, threads_);
-    TallProduct(W(), s, w, false, threads_);
+    Products(s, w, q);
     q_.leftCols(r) = q;
     w_.leftCols(r) = w;
     t_.topLeftCorner(r, r) = values.asDiagonal();
@@ -170,10 +171,8 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
   KrylovBasis basis(n, capacity, options.centred, options.seed, options.threads);
   Eigen::MatrixXd z = basis.Random(n, p), wz;
   int products = 0, next_check = 0;
-  bool restarted = false;
   while (true) {
-    if (!basis.Orthonormalize(z, products > 0 && !restarted)) return std::nullopt;
-    restarted = false;
+    if (!basis.Orthonormalize(z)) return std::nullopt;
     product(z, wz);
     ++products;
     basis.Append(z, wz);
@@ -245,7 +244,6 @@ std::optional<KrylovEigenpairs> ExtremeEigenpairs(int n, int k, const BlockProdu
       s.rightCols(keep_top) = ritz.eigenvectors().rightCols(keep_top);
       t.tail(keep_top) = theta.tail(keep_top);
       basis.Compress(s, t);
-      restarted = true;
     }
   }
 }

@@ -104,34 +104,22 @@ DataQuality ComputeDataQuality(const MatrixView& m, const LabelList& indiv_label
   DataQuality q;
   q.individuals = m.n;
   q.loci = m.L;
-  std::vector<uint32_t> indiv_missing(m.n, 0), indiv_present(m.n, 0), locus_missing(m.L, 0);
+  const std::vector<UnitCounts> loci = CountUnits(m, Dimension::Loci);
+  const std::vector<UnitCounts> individuals = CountUnits(m, Dimension::Individuals);
+  std::vector<uint32_t> indiv_missing(m.n), locus_missing(m.L);
   for (uint32_t l = 1; l <= m.L; ++l) {
-    const uint8_t* locus = m.Locus(l);
-    uint32_t c1 = 0, c0 = 0, c9 = 0;
-    for (uint32_t i = 0; i < m.n; ++i) {
-      switch (locus[i]) {
-        case kPresent:
-          ++c1;
-          ++indiv_present[i];
-          break;
-        case kAbsent:
-          ++c0;
-          break;
-        case kMissing:
-          ++c9;
-          ++indiv_missing[i];
-          break;
-      }
-    }
+    const auto [c1, c0, c9, other] = loci[l - 1];
     locus_missing[l - 1] = c9;
     q.missing += c9;
-    if (IsMonomorphicPresence(c1, c0, c9) || IsMonomorphicAbsence(c1, c0, c9))
-      q.monomorphic.push_back({l, IsMonomorphicPresence(c1, c0, c9)});
+    const bool presence = IsMonomorphicPresence(c1, c0, c9);
+    if (presence || IsMonomorphicAbsence(c1, c0, c9)) q.monomorphic.push_back({l, presence});
     if (c1 == 0) q.loci_without_band.push_back(l);
     if (c9 == m.n && m.n > 0) q.loci_all_missing.push_back(l);
   }
-  for (uint32_t i = 0; i < m.n; ++i)
-    if (indiv_present[i] == 0) q.individuals_without_band.push_back(i + 1);
+  for (uint32_t i = 0; i < m.n; ++i) {
+    indiv_missing[i] = individuals[i].c9;
+    if (individuals[i].c1 == 0) q.individuals_without_band.push_back(i + 1);
+  }
   q.most_missing_individuals = MostMissing(indiv_missing, shown);
   q.most_missing_loci = MostMissing(locus_missing, shown);
   q.identical_individuals = IdenticalIndividuals(m);

@@ -46,7 +46,8 @@ struct DataQuality {
   std::vector<uint32_t> loci_all_missing;   // missing in every individual (among the above)
 };
 
-// One pass over the cells for the counts, one sort of the individuals for the identical sets.
+// One pass over the cells for the counts of each dimension, one sort of the individuals for the
+// identical sets.
 // Labels missing from a list count as the default names, which never clash.
 DataQuality ComputeDataQuality(const MatrixView& m, const LabelList& indiv_labels,
                                const LabelList& locus_labels, size_t shown = 10);

@@ -49,10 +49,7 @@ std::optional<Eigenpairs> KrylovSolve(const double* packed, Eigen::Index n, int 
   // Bands of rows of the triangle with about equal areas, a fixed number of them, each adding into
   // its own copy of y; the copies add up in band order, so the threads never change the result.
   constexpr size_t kBands = 8;
-  std::vector<size_t> band_start(kBands + 1);
-  for (size_t band = 0; band <= kBands; ++band)
-    band_start[band] = static_cast<size_t>(
-        std::lround(static_cast<double>(n) * std::sqrt(static_cast<double>(band) / kBands)));
+  const std::vector<size_t> band_start = TriangleBands(static_cast<size_t>(n), kBands);
   std::vector<double> panel_x;
   std::vector<std::vector<double>> panel_y(kBands);
   const BlockProduct product = [&](const Eigen::MatrixXd& x, Eigen::MatrixXd& y) {

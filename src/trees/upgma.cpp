@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -488,12 +487,10 @@ void Clustering<Entry>::CopyRows() {
     return;
   }
   const size_t bands = 4 * static_cast<size_t>(threads);
-  std::vector<uint32_t> start(bands + 1);
-  for (size_t k = 0; k <= bands; ++k)
-    start[k] = static_cast<uint32_t>(
-        static_cast<double>(n) * std::sqrt(static_cast<double>(k) / static_cast<double>(bands)));
-  start[bands] = n;
-  ParallelFor(bands, threads, [&](size_t k) { copy(start[k], start[k + 1]); });
+  const std::vector<size_t> start = TriangleBands(n, bands);
+  ParallelFor(bands, threads, [&](size_t k) {
+    copy(static_cast<uint32_t>(start[k]), static_cast<uint32_t>(start[k + 1]));
+  });
 }
 
 template <class Entry>
