@@ -49,6 +49,8 @@ uint64_t TestSeed();
 
 // The whole file as bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The lines of a text, split at LF; a CR before it stays with its line.
+std::vector<std::string> SplitLines(const std::string& text);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // Installs a data set given as rows of individuals ("10?1" with 1, 0 and ? for missing) with

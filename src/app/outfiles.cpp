@@ -1,6 +1,7 @@
 #include "app/outfiles.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "app/messages.h"
 #include "app/run_record.h"
@@ -24,7 +25,11 @@ bool ConfirmAppend(Ui& ui, const std::string& file_name) {
 }
 
 OutputFile::OutputFile(const std::string& file_name, bool rewrite)
-    : file_(file_name, rewrite ? FileWrite::Rewrite : FileWrite::Append) {}
+    : OutputFile(file_name, rewrite, std::string()) {}
+
+OutputFile::OutputFile(const std::string& file_name, bool rewrite, std::string closing_line)
+    : file_(file_name, rewrite ? FileWrite::Rewrite : FileWrite::Append),
+      closing_line_(std::move(closing_line)) {}
 
 OutputFile::~OutputFile() = default;
 
@@ -50,9 +55,8 @@ void OutputFile::Close() {
 }
 
 AnalysisFile::AnalysisFile(const Program& p, bool rewrite)
-    : OutputFile(p.settings.AnalysisFileName, rewrite) {
-  if (p.settings.ReproducibilityRecord) closing_line_ = RecordLine(p);
-}
+    : OutputFile(p.settings.AnalysisFileName, rewrite,
+                 p.settings.ReproducibilityRecord ? RecordLine(p) : std::string()) {}
 
 ReplacingFile::ReplacingFile(const std::string& target) : file_(target, FileWrite::Rewrite) {}
 

@@ -34,12 +34,14 @@ class OutputFile {
   std::ofstream& stream() { return file_.stream(); }
 
  protected:
-  // Written as the last line by Close: the one place a block of a file is finished.
-  std::string closing_line_;
+  // closing_line (unless empty) is written as the last line by Close: the one place a block of
+  // a file is finished.
+  OutputFile(const std::string& file_name, bool rewrite, std::string closing_line);
 
  private:
   void Check();
   SafeFile file_;
+  const std::string closing_line_;
 };
 
 // The analysis output file (AnalysisFileName). While the ReproducibilityRecord setting is on,

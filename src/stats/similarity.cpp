@@ -234,8 +234,8 @@ void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned t
   // One window a thread, kept from panel to panel: a window per panel of 64 rows met most of
   // its sums for the first time, a division each.
   ForEachPairCountParallel(packed, q, isa, threads, [&] {
-    return [&v, memo = std::make_unique<Remembered<F>>(formula, stream)](
-               uint32_t i, uint32_t j, uint32_t x, uint32_t y) {
+    return [&v, memo = std::make_unique<Remembered<F>>(formula, stream)](uint32_t i, uint32_t j,
+                                                                         uint32_t x, uint32_t y) {
       memo->Write(v + static_cast<size_t>(i) * (i + 1) / 2 + j, x, y);
     };
   });

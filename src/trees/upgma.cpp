@@ -197,9 +197,7 @@ class Clustering {
   }
   // Appends the slots in found_[from..] to `members` in identifier order.
   void AppendInIdOrder(std::vector<uint32_t>& members, size_t from);
-  Entry* At(uint32_t a, uint32_t b) {
-    return a > b ? w_ + Row(a) + b - 1 : w_ + Row(b) + a - 1;
-  }
+  Entry* At(uint32_t a, uint32_t b) { return a > b ? w_ + Row(a) + b - 1 : w_ + Row(b) + a - 1; }
   long double D(uint32_t a, uint32_t b) { return Get(At(a, b)); }
   bool NeighbourValid(uint32_t a) const {
     const uint32_t b = nn_[a];
@@ -246,7 +244,7 @@ class Clustering {
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
   std::vector<Entry> saved_;  // slot t -> entry (new slot, t) before the pair pass wrote it
-  uint32_t first_tie_ = 0;  // slot of the first tie the pair pass met: it wrote the slots before
+  uint32_t first_tie_ = 0;    // slot of the first tie the pair pass met: it wrote the slots before
   std::vector<uint32_t> found_;      // members found by the pass at work, in slot order
   std::vector<uint32_t> members_y_;  // members the pair pass found tied to its second cluster
   long double pair_best_ = kInf;     // the new row's minimum and its first slot, from the pass
@@ -336,7 +334,7 @@ void Clustering<Entry>::AppendInIdOrder(std::vector<uint32_t>& members, size_t f
 // row is complete.
 template <class Entry>
 bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
-                               std::vector<uint32_t>& members) {
+                                      std::vector<uint32_t>& members) {
   found_.clear();
   const size_t rn = Row(new_slot);
   const size_t m = slots_.size();
@@ -363,7 +361,7 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
       pair_only = false;
     }
     if (pair_only) {
-      const long double v = sum * 0.5L;  // exactly sum / 2, without a division
+      const long double v = sum * 0.5L;               // exactly sum / 2, without a division
       std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
       Put(entry, v);
       if (Better(v, t, best, best_slot)) {

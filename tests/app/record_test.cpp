@@ -15,6 +15,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::ScratchDir;
+using testing::SplitLines;
 using testing::WriteFile;
 
 constexpr const char* kRecordStart = "{Reproducibility record: ";
@@ -36,18 +37,11 @@ int Script(Program& p, ScriptedUi& ui, const std::string& text) {
   return run.status;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The file without its record lines, and how many there were.
 std::pair<std::string, int> WithoutRecords(const std::string& text) {
   std::string kept;
   int records = 0;
-  for (const std::string& line : Lines(text)) {
+  for (const std::string& line : SplitLines(text)) {
     if (line.rfind(kRecordStart, 0) == 0) {
       ++records;
       EXPECT_EQ(line.back(), '\r') << "a record line ends with CR LF like every line";
@@ -91,7 +85,7 @@ TEST(ReproducibilityRecord, OffChangesNoByteOnAddsOneLineAfterEachBlock) {
     EXPECT_EQ(on_kept, off_kept) << c.script;
     EXPECT_NE(files[0].find("Data Matrix Statistics"), std::string::npos) << c.script;
     // Each record closes a block: the last line of the file is one.
-    EXPECT_EQ(Lines(files[1]).back().rfind(kRecordStart, 0), 0u) << c.script;
+    EXPECT_EQ(SplitLines(files[1]).back().rfind(kRecordStart, 0), 0u) << c.script;
   }
 }
 
@@ -113,7 +107,7 @@ TEST(ReproducibilityRecord, TheLineNamesProgramSeedDataAndFiltersSinceTheLastLoa
   const std::string sha = Sha256Hex(kData);
   const std::string head = std::string(kRecordStart) + kMainCaption + "; seed 42; data file \"" +
                            "data.txt\"; SHA-256 " + sha + "; filters since loading:";
-  std::vector<std::string> lines = Lines(ReadFile("analysis.txt"));
+  std::vector<std::string> lines = SplitLines(ReadFile("analysis.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), head +
                               " 1) Removing 1 monomorphic loci;"
@@ -128,7 +122,7 @@ TEST(ReproducibilityRecord, TheLineNamesProgramSeedDataAndFiltersSinceTheLastLoa
          "run DataMatrix > Remove Individuals... > With Missing Data...\n"
          "run DataMatrix > Restore Original Matrix\n"
          "run DataMatrix > Missing Data Statistics\n");
-  lines = Lines(ReadFile("analysis.txt"));
+  lines = SplitLines(ReadFile("analysis.txt"));
   std::vector<std::string> found;
   for (const std::string& line : lines)
     if (line.rfind(kRecordStart, 0) == 0) found.push_back(line);
@@ -161,7 +155,7 @@ TEST(ReproducibilityRecord, LocusSetsAndBandProfilesAreStepsToo) {
     Script(p, ui,
            std::string("set ReproducibilityRecord true\nload data.txt\n") + c.script +
                "run DataMatrix > Missing Data Statistics\n");
-    const std::string record = Lines(ReadFile("analysis.txt")).back();
+    const std::string record = SplitLines(ReadFile("analysis.txt")).back();
     const std::string tail = std::string("; filters since loading:") + c.filters + "\r";
     ASSERT_GE(record.size(), tail.size());
     EXPECT_EQ(record.substr(record.size() - tail.size()), tail) << c.script;
@@ -176,7 +170,7 @@ TEST(ReproducibilityRecord, WithoutDataAndWithAnUnreadableFileTheFieldsSaySo) {
   // Consensus needs no data set: the record says there is none.
   WriteFile("intree.ph", "((A,B),C);\r\n((A,B),C);\r\n");
   Script(p, ui, "run Trees > Strict Consensus\n");
-  const std::vector<std::string> lines = Lines(ReadFile("analysis.txt"));
+  const std::vector<std::string> lines = SplitLines(ReadFile("analysis.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), std::string(kRecordStart) + kMainCaption +
                               "; seed 1; data file none; SHA-256 none;"
@@ -186,7 +180,7 @@ TEST(ReproducibilityRecord, WithoutDataAndWithAnUnreadableFileTheFieldsSaySo) {
   p.record.data_file = "a\nb.txt";
   p.record.data_sha256 = "";
   Script(p, ui, "run Trees > Strict Consensus\n");
-  EXPECT_EQ(Lines(ReadFile("analysis.txt")).back(),
+  EXPECT_EQ(SplitLines(ReadFile("analysis.txt")).back(),
             std::string(kRecordStart) + kMainCaption +
                 "; seed 1; data file \"a?b.txt\"; SHA-256 unreadable; filters since loading: "
                 "none}\r");
@@ -219,7 +213,7 @@ TEST(ReproducibilityRecord, TheDigestIsOfTheFileAsLoadedWhileTheRecordIsOn) {
     Script(p, ui, std::string(c.before_load) + "load data.txt\n" + c.after_load);
     if (c.change_file) WriteFile("data.txt", changed);
     Script(p, ui, "run DataMatrix > Missing Data Statistics\n");
-    const std::string record = Lines(ReadFile("analysis.txt")).back();
+    const std::string record = SplitLines(ReadFile("analysis.txt")).back();
     EXPECT_NE(record.find("; SHA-256 " + c.digest + ";"), std::string::npos)
         << c.before_load << c.after_load << record;
   }

@@ -215,10 +215,7 @@ void SetSmall(Program& p, bool missing = false) {
 }
 
 std::vector<std::string> Lines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::istringstream in(ReadFile(file));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return testing::SplitLines(ReadFile(file));
 }
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -299,8 +299,7 @@ TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
     std::optional<PackedTriangles> layout;
     if (packed) layout.emplace();
     for (int run = 0; run < c.runs; ++run) {
-      const uint64_t seed =
-          1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
+      const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
       std::mt19937_64 rng(seed);
       const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
       SCOPED_TRACE(std::string(c.name) + (packed ? " packed" : "") + " seed " +
@@ -312,26 +311,26 @@ TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, FastMatchesPlain,
-                         ::testing::Values(
-                             RandomCase{"uniform", 0, Special::kNone, 300, 40},
-                             RandomCase{"grid of 2", 2, Special::kNone, 300, 40},
-                             RandomCase{"grid of 4", 4, Special::kNone, 300, 40},
-                             RandomCase{"grid of 10", 10, Special::kNone, 300, 60},
-                             RandomCase{"grid of 50", 50, Special::kNone, 200, 80},
-                             RandomCase{"special uniform", 0, Special::kAll, 300, 30},
-                             RandomCase{"special grid", 4, Special::kAll, 300, 30},
-                             RandomCase{"ordered special uniform", 0, Special::kOrdered, 300, 30},
-                             RandomCase{"ordered special grid", 4, Special::kOrdered, 300, 30},
-                             RandomCase{"large uniform", 0, Special::kNone, 2, 300},
-                             RandomCase{"large grid", 8, Special::kNone, 2, 300},
-                             RandomCase{"large fine grid", 100, Special::kNone, 2, 300}),
-                         [](const auto& info) {
-                           std::string s = info.param.name;
-                           for (char& ch : s)
-                             if (ch == ' ') ch = '_';
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FastMatchesPlain,
+    ::testing::Values(RandomCase{"uniform", 0, Special::kNone, 300, 40},
+                      RandomCase{"grid of 2", 2, Special::kNone, 300, 40},
+                      RandomCase{"grid of 4", 4, Special::kNone, 300, 40},
+                      RandomCase{"grid of 10", 10, Special::kNone, 300, 60},
+                      RandomCase{"grid of 50", 50, Special::kNone, 200, 80},
+                      RandomCase{"special uniform", 0, Special::kAll, 300, 30},
+                      RandomCase{"special grid", 4, Special::kAll, 300, 30},
+                      RandomCase{"ordered special uniform", 0, Special::kOrdered, 300, 30},
+                      RandomCase{"ordered special grid", 4, Special::kOrdered, 300, 30},
+                      RandomCase{"large uniform", 0, Special::kNone, 2, 300},
+                      RandomCase{"large grid", 8, Special::kNone, 2, 300},
+                      RandomCase{"large fine grid", 100, Special::kNone, 2, 300}),
+    [](const auto& info) {
+      std::string s = info.param.name;
+      for (char& ch : s)
+        if (ch == ' ') ch = '_';
+      return s;
+    });
 
 // Distances one long double step apart round to the same double: only the extended values tell
 // the smallest pair, which ties and which not. The steps also reach the means of later rows.
@@ -379,7 +378,6 @@ TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
     if (HasFailure()) return;
   }
 }
-
 
 // A workspace that clusters on a packed triangle and then on a plain one (and back) gives the
 // trees of a fresh one; so do similarities, whose distances are made in the triangle.
