@@ -3,6 +3,7 @@
 // loci a word, counted with hardware popcount in tiles of the pair triangle.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,11 @@ const char* KernelIsaName(KernelIsa isa);
 // The kernel of an instruction set (see pair_counts_kernel.h).
 PairKernel KernelFor(KernelIsa isa);  // nullptr when this build has no such kernel
 
+// A visitor may take a row's run of pairs at once: Row(i, j0, count, x, y) stands for f(i, j, x[j -
+// j0], y[j - j0]) for j in [j0, j0 + count).
+template <class F>
+concept RowVisitor = requires(F& f, const uint32_t* p) { f.Row(0u, 0u, 0u, p, p); };
+
 namespace detail {
 
 // The geometry of the tiled walk: rows go in panels of kPanelRows, a panel's pairs in column
@@ -98,8 +104,15 @@ struct PairWalk {
   void Panel(uint32_t p0, PairQuantities q, uint32_t* xs, uint32_t* ys, F& f) const {
     const uint32_t p1 = p0 + kPanelRows < n ? p0 + kPanelRows : n;
     if (v.words == 0) {  // no loci: every count is 0
-      for (uint32_t i = p0; i < p1; ++i)
-        for (uint32_t j = 0; j <= i; ++j) f(i, j, 0u, 0u);
+      if constexpr (RowVisitor<F>) {
+        std::fill(xs, xs + stride, 0u);
+        std::fill(ys, ys + stride, 0u);
+        for (uint32_t i = p0; i < p1; ++i)
+          for (uint32_t j = 0; j <= i; j += stride) f.Row(i, j, std::min(stride, i + 1 - j), xs, ys);
+      } else {
+        for (uint32_t i = p0; i < p1; ++i)
+          for (uint32_t j = 0; j <= i; ++j) f(i, j, 0u, 0u);
+      }
       return;
     }
     const uint32_t last_group = (p1 - 1) / kLanes;
@@ -116,9 +129,13 @@ struct PairWalk {
           const uint32_t j_end = (g_end * kLanes < i + 1) ? g_end * kLanes : i + 1;
           const uint32_t* xr = xs + r * stride;
           const uint32_t* yr = ys + r * stride;
-          for (uint32_t j = t0 * kLanes; j < j_end; ++j) {
-            const uint32_t c = j - t0 * kLanes;
-            f(i, j, xr[c], yr[c]);
+          if constexpr (RowVisitor<F>) {
+            if (j_end > t0 * kLanes) f.Row(i, t0 * kLanes, j_end - t0 * kLanes, xr, yr);
+          } else {
+            for (uint32_t j = t0 * kLanes; j < j_end; ++j) {
+              const uint32_t c = j - t0 * kLanes;
+              f(i, j, xr[c], yr[c]);
+            }
           }
         }
       }

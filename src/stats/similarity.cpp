@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "stats/matrix_text.h"
+#include "stats/quotients.h"
 #include "util/format.h"
 
 namespace velk {
@@ -111,14 +112,17 @@ struct GuardedJaccard {
   long double operator()(uint32_t x, uint32_t y) const {
     return x == 0 ? 0.0L : Quotient(x, uint64_t{x} + y);
   }
+  QuotientForm Form() const { return {1, 0, 0, 1, 1, 0, true}; }
 };
 // x / (x + y), no guard.
 struct PlainRatio {
   long double operator()(uint32_t x, uint32_t y) const { return Quotient(x, uint64_t{x} + y); }
+  QuotientForm Form() const { return {1, 0, 0, 1, 1, 0, false}; }
 };
 // 2x / (2x + y), no guard.
 struct DoubledRatio {
   long double operator()(uint32_t x, uint32_t y) const { return Quotient(2ull * x, 2ull * x + y); }
+  QuotientForm Form() const { return {2, 0, 0, 2, 1, 0, false}; }
 };
 // Maximum Jaccard and Dice: A = c11 + c19 + c91 + c99 = loci - (loci where a or b has 0).
 struct MaxShared {
@@ -128,6 +132,10 @@ struct MaxShared {
     const uint64_t a = loci - either_absent;
     return dice ? Quotient(2 * a, 2 * a + diff) : Quotient(a, a + diff);
   }
+  QuotientForm Form() const {
+    const int32_t f = dice ? 2 : 1, l = static_cast<int32_t>(loci);
+    return {-f, 0, f * l, -f, 1, f * l, false};
+  }
 };
 // Maximum SMC: B = every locus but the c10 + c01 mismatches.
 struct MaxMatch {
@@ -135,6 +143,10 @@ struct MaxMatch {
   long double operator()(uint32_t, uint32_t diff) const {
     const uint64_t b = loci - diff;
     return Quotient(b, b + diff);
+  }
+  QuotientForm Form() const {
+    const int32_t l = static_cast<int32_t>(loci);
+    return {0, -1, l, 0, 0, l, false};
   }
 };
 // Counts the undefined distances instead of reporting each at once: rows are filled on several
@@ -224,6 +236,41 @@ class Remembered {
   std::unique_ptr<long double[]> values_{new long double[kSide * kSide]};
 };
 
+#if defined(VELK_X86_KERNELS)
+// A row's run of quotients at once, in vector registers (see quotients_fma.cpp).
+class QuotientRows {
+ public:
+  QuotientRows(QuotientWriter write, long double* v, const QuotientForm& form, bool stream)
+      : write_(write), v_(v), form_(form), stream_(stream) {}
+  QuotientRows(const QuotientRows&) = delete;
+  QuotientRows& operator=(const QuotientRows&) = delete;
+  ~QuotientRows() {
+    if (stream_) _mm_sfence();  // see Remembered::Finish
+  }
+  void Row(uint32_t i, uint32_t j0, uint32_t count, const uint32_t* x, const uint32_t* y) {
+    write_(form_, x, y, count, v_ + static_cast<size_t>(i) * (i + 1) / 2 + j0, stream_);
+  }
+
+ private:
+  QuotientWriter write_;
+  long double* v_;
+  QuotientForm form_;
+  bool stream_;
+};
+#endif
+
+// The vector quotients go with the vector kernels; the other kernels keep the windows, which
+// are also what a processor without FMA runs.
+QuotientWriter VectorQuotients(KernelIsa isa) {
+#if defined(VELK_X86_KERNELS)
+  static const bool fma = QuotientsFmaSupported(), avx512 = QuotientsAvx512Supported();
+  if (isa == KernelIsa::Avx512 && avx512) return WriteQuotientsAvx512;
+  if ((isa == KernelIsa::Avx2 || isa == KernelIsa::Avx512) && fma) return WriteQuotientsFma;
+#endif
+  (void)isa;
+  return nullptr;
+}
+
 template <class F>
 void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
           SimilarityMatrix& m, const F& formula) {
@@ -231,6 +278,14 @@ void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned t
   // Entries are 16-byte aligned (the allocation is), as streamed stores need.
   static_assert(sizeof(long double) == 16 && alignof(long double) == 16);
   const bool stream = m.v.size() * sizeof(long double) >= g_stream_bytes.load();
+#if defined(VELK_X86_KERNELS)
+  if (const QuotientWriter write = VectorQuotients(isa)) {
+    const QuotientForm form = formula.Form();
+    ForEachPairCountParallel(packed, q, isa, threads,
+                             [&] { return QuotientRows(write, v, form, stream); });
+    return;
+  }
+#endif
   // One window a thread, kept from panel to panel: a window per panel of 64 rows met most of
   // its sums for the first time, a division each.
   ForEachPairCountParallel(packed, q, isa, threads, [&] {

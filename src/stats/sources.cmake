@@ -15,14 +15,19 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
     stats/pair_counts_popcnt.cpp
     stats/pair_counts_avx2.cpp
     stats/pair_counts_avx512.cpp
+    stats/quotients_fma.cpp
+    stats/quotients_avx512.cpp
   )
   set_source_files_properties(stats/pair_counts_popcnt.cpp PROPERTIES COMPILE_OPTIONS "-mpopcnt")
   set_source_files_properties(stats/pair_counts_avx2.cpp PROPERTIES COMPILE_OPTIONS
                               "-mavx2;-mpopcnt")
   set_source_files_properties(stats/pair_counts_avx512.cpp PROPERTIES COMPILE_OPTIONS
                               "-mavx512f;-mavx512vpopcntdq;-mpopcnt")
-  set_source_files_properties(stats/pair_counts.cpp PROPERTIES COMPILE_DEFINITIONS
-                              VELK_X86_KERNELS)
+  set_source_files_properties(stats/quotients_fma.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+  set_source_files_properties(stats/quotients_avx512.cpp PROPERTIES COMPILE_OPTIONS
+                              "-mavx512f;-mavx512vl")
+  set_source_files_properties(stats/pair_counts.cpp stats/similarity.cpp PROPERTIES
+                              COMPILE_DEFINITIONS VELK_X86_KERNELS)
 endif()
 # Matrix, frequency and missing-data statistics.
 include(stats/statistics_sources.cmake)
