@@ -5,7 +5,8 @@
 //   PackAndFill          what "Stan&dard Similarity" computes: pack + standard Jaccard
 //   MinMax               minimum and maximum Jaccard together (one pack, two fills)
 //   Slot                 5000 x 1000: the counts alone, the fill into a reused slot and into a
-//                        fresh matrix (on large pages and on small ones), on one thread and two
+//                        fresh matrix (on large pages and on small ones), on one thread and two;
+//                        the counts and the fill with the AVX2 kernel
 //   Reference            the plain cell-by-cell fill; it walks every locus of every pair, so
 //                        it runs on 500 individuals, beside the fast fill at the same size
 //   Average              "&Average Similarity" draws, JC = 100, 500 individuals: the direct
@@ -156,6 +157,34 @@ BENCHMARK(SlotFill)
     ->Args({0, 2})
     ->Args({1, 2})
     ->Unit(benchmark::kMillisecond);
+
+// The counts alone and the fill into the slot with the AVX2 kernel and its quotients, what a
+// processor without AVX-512 runs (one thread).
+void SlotAvx2(benchmark::State& state) {
+  if (!KernelIsaSupported(KernelIsa::Avx2)) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  const DataSet& d = Data(5000, 1000);
+  const PackedBands packed(d);
+  QuietReporter quiet;
+  SimilarityMatrix m(5000);
+  const bool fill = state.range(0) == 1;
+  for (auto _ : state) {
+    if (fill) {
+      ComputeMatrix(SimForm::Standard, packed, kJaccard, 6.0, m, quiet, KernelIsa::Avx2, 1);
+      benchmark::DoNotOptimize(m.v.data());
+      benchmark::ClobberMemory();
+    } else {
+      uint64_t sum = 0;
+      ForEachPairCount(packed, PairQuantities::SharedDiff, KernelIsa::Avx2,
+                       [&](uint32_t, uint32_t, uint32_t x, uint32_t y) { sum += x ^ y; });
+      benchmark::DoNotOptimize(sum);
+    }
+  }
+  state.SetLabel(fill ? "fill into the slot" : "counts alone");
+}
+BENCHMARK(SlotAvx2)->Name("Slot/5000x1000/avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The plain fill: nine counts per pair, cell by cell, then the formula.
 void Reference(benchmark::State& state) {
