@@ -107,12 +107,18 @@ class TriangleBuffer {
 using OrderKey = unsigned __int128;
 constexpr uint64_t kInfSignificand = uint64_t{1} << 63;
 
+// The significand and the sign-and-exponent word of an entry, read as integers.
+template <class Entry>
+void ReadParts(const Entry* p, uint64_t& significand, uint16_t& exponent) {
+  std::memcpy(&significand, p, 8);
+  std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, 2);
+}
+
 template <class Entry>
 OrderKey KeyOf(const Entry* p) {
   uint64_t significand;
   uint16_t exponent;
-  std::memcpy(&significand, p, 8);
-  std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, 2);
+  ReadParts(p, significand, exponent);
   return (OrderKey{exponent} << 64) | significand;
 }
 
@@ -130,8 +136,7 @@ void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t
   for (uint32_t b = 0; b < count; ++b) {
     uint64_t significand;
     uint16_t exponent;
-    std::memcpy(&significand, v + b, 8);
-    std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(v + b) + 8, 2);
+    ReadParts(v + b, significand, exponent);
     if (exponent >= 0x7fff) [[unlikely]] {
       if (exponent == 0x7fff && significand == kInfSignificand) continue;
       // A negative value, -0 or NaN: the plain comparison decides the row.
@@ -229,7 +234,6 @@ class Clustering {
   const LabelList* labels_ = nullptr;
   Reporter* reporter_ = nullptr;
 
-  std::vector<size_t> row_;            // slot -> index of its row start in the triangle
   std::vector<uint32_t> id_;           // slot -> cluster identifier
   std::vector<uint8_t> active_;        // slot -> still a current cluster
   std::vector<uint32_t> nn_;           // slot -> slot of its row's nearest cluster (0: none)
@@ -464,8 +468,8 @@ void Clustering<Entry>::CopyRows() {
   // then its minimum is taken while the row is still in the cache.
   const auto copy = [this](uint32_t a0, uint32_t a1) {
     for (uint32_t a = a0 + 1; a <= a1; ++a) {
-      const long double* from = source_ + row_[a];
-      Entry* r = w_ + row_[a];
+      const long double* from = source_ + Row(a);
+      Entry* r = w_ + Row(a);
       if (one_minus_) {
         for (uint32_t b = 0; b < a; ++b) Put(r + b, 1 - from[b]);
       } else if constexpr (sizeof(Entry) == sizeof(long double)) {
@@ -494,8 +498,6 @@ void Clustering<Entry>::CopyRows() {
 template <class Entry>
 bool Clustering<Entry>::Cluster() {
   const uint32_t n = n_;
-  row_.resize(n + 1);
-  for (uint32_t a = 1; a <= n; ++a) row_[a] = static_cast<size_t>(a) * (a - 1) / 2;
   id_.assign(n + 1, 0);
   active_.assign(n + 1, 0);
   nn_.assign(n + 1, 0);
@@ -634,7 +636,7 @@ bool Clustering<Entry>::Cluster() {
     slots_.resize(kept);
 
     // The new cluster's row: the plain mean over the members, each counting once.
-    const size_t rn = row_[new_slot];
+    const size_t rn = Row(new_slot);
     long double best = pair_best_;
     uint32_t best_slot = pair_best_slot_;
     const size_t m = pair_only ? 0 : slots_.size();

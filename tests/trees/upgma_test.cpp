@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -281,23 +280,26 @@ void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
 
 class FastMatchesPlain : public ::testing::TestWithParam<RandomCase> {};
 
-// Large working triangles are kept in ten bytes an entry; any size can be made to.
+// Large working triangles are kept in ten bytes an entry; any size can be made to (with `on`;
+// without, nothing changes).
 class PackedTriangles {
  public:
-  PackedTriangles() : before_(SetUPGMAPackedBytes(0)) {}
-  ~PackedTriangles() { SetUPGMAPackedBytes(before_); }
+  explicit PackedTriangles(bool on = true) : on_(on), before_(on ? SetUPGMAPackedBytes(0) : 0) {}
+  ~PackedTriangles() {
+    if (on_) SetUPGMAPackedBytes(before_);
+  }
   PackedTriangles(const PackedTriangles&) = delete;
   PackedTriangles& operator=(const PackedTriangles&) = delete;
 
  private:
+  bool on_;
   size_t before_;
 };
 
 TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
   const RandomCase c = GetParam();
   for (const bool packed : {false, true}) {
-    std::optional<PackedTriangles> layout;
-    if (packed) layout.emplace();
+    const PackedTriangles layout(packed);
     for (int run = 0; run < c.runs; ++run) {
       const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
       std::mt19937_64 rng(seed);
@@ -372,8 +374,7 @@ void NeighbouringLongDoubles() {
 TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
   for (const bool packed : {false, true}) {
     SCOPED_TRACE(packed ? "packed" : "plain");
-    std::optional<PackedTriangles> layout;
-    if (packed) layout.emplace();
+    const PackedTriangles layout(packed);
     NeighbouringLongDoubles();
     if (HasFailure()) return;
   }
@@ -394,8 +395,7 @@ TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
     NodeTable a, b, c, e;
     ASSERT_TRUE(UPGMA(d, a, n, Labels(n), rep));
     {
-      std::optional<PackedTriangles> layout;
-      if (round++ % 2 == 0) layout.emplace();
+      const PackedTriangles layout(round++ % 2 == 0);
       ASSERT_TRUE(UPGMAOfSimilarities(s, b, n, Labels(n), rep, &workspace));
       ASSERT_TRUE(UPGMA(d, c, n, Labels(n), rep, &workspace));
     }
