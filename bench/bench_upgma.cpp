@@ -105,6 +105,26 @@ void BM_UPGMA_Fast(benchmark::State& state) {
   state.SetLabel(KindName(kind));
 }
 
+// The same distances given as similarities (s = 1 - d), as the program clusters a similarity
+// matrix: the working triangle then holds 1 - s, made while it is filled.
+void BM_UPGMA_FastOfSimilarities(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint16_t>(state.range(1));
+  SimilarityMatrix s = Distances(kind, n);
+  for (long double& v : s.v) v = 1 - v;
+  QuietReporter reporter;
+  NodeTable nodes;
+  UPGMAWorkspace workspace;
+  const unsigned before = DefaultThreads();
+  SetDefaultThreads(1);
+  for (auto _ : state) {
+    const bool ok = UPGMAOfSimilarities(s, nodes, n, {}, reporter, &workspace);
+    benchmark::DoNotOptimize(ok);
+  }
+  SetDefaultThreads(before);
+  state.SetLabel(KindName(kind));
+}
+
 void BM_UPGMA_Plain(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const auto n = static_cast<uint16_t>(state.range(1));
@@ -140,6 +160,11 @@ BENCHMARK(BM_UPGMA_Fast)
     ->Args({0, 12000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_UPGMA_FastOfSimilarities)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{2}, {2000, 5000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_UPGMA_Plain)
     ->ArgNames({"kind", "n"})
     ->ArgsProduct({{0, 1, 2}, {500, 1000}})

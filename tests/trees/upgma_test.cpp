@@ -60,6 +60,19 @@ NodeTable ClusterBoth(const SimilarityMatrix& d, const LabelList& labels,
     const auto a = NewickText(fast, "T", fast_rep), b = NewickText(plain, "T", plain_rep);
     EXPECT_EQ(a, b);
   }
+  // The same matrix given as similarities s = 1 - d: the clustering of s makes 1 - s as it goes,
+  // which the reference is given made beforehand.
+  SimilarityMatrix s = d, back = d;
+  for (size_t k = 0; k < d.v.size(); ++k) {
+    s.v[k] = 1 - d.v[k];
+    back.v[k] = 1 - s.v[k];
+  }
+  RecordingReporter sim_rep, back_rep;
+  NodeTable of_s, of_back;
+  EXPECT_EQ(UPGMAOfSimilarities(s, of_s, d.n, labels, sim_rep),
+            reference::PlainUPGMA(back, of_back, d.n, labels, back_rep));
+  EXPECT_EQ(sim_rep.errors, back_rep.errors);
+  EXPECT_TRUE(SameTables(of_s, of_back)) << "given as similarities";
   if (errors) *errors = fast_rep.errors;
   return fast;
 }
