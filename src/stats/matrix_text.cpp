@@ -19,9 +19,16 @@ constexpr size_t kKept = 13;  // longest text kept: values from -9.99... to 99.9
 
 // Texts of recently met values. A matrix of quotients of small counts holds far fewer distinct
 // values than entries, so most entries are found here instead of being formatted again; the key
-// is the value's whole bit pattern, so a hit is the very text the value formats to.
+// is the value's whole bit pattern, so a hit is the very text the value formats to. One serves
+// all the blocks of a matrix that one worker formats: the blocks share most of their values.
 class RecentTexts {
  public:
+  // For a matrix of `values` entries: a small one gets a small table, made afresh for each of
+  // the blocks of a replicate series.
+  explicit RecentTexts(size_t values) {
+    while (bits_ < kMaxBits && (size_t{1} << bits_) < 2 * values) ++bits_;
+    entries_.resize(size_t{1} << bits_);
+  }
   // The entry of x when its text was met recently (length > 0), else nullptr.
   struct Entry {
     uint64_t m = 0;
@@ -50,7 +57,9 @@ class RecentTexts {
     uint64_t m;
     uint16_t se;
   };
-  static constexpr unsigned kBits = 14;
+  // At most 64K entries (1.5 MB): the standard Jaccard matrix of 1000 loci holds some ten
+  // thousand distinct values, which a quarter of this many slots met too often in one slot.
+  static constexpr unsigned kMaxBits = 16;
 
   static Key KeyOf(long double x) {
     Key k;
@@ -58,23 +67,23 @@ class RecentTexts {
     std::memcpy(&k.se, reinterpret_cast<const char*>(&x) + 8, 2);
     return k;
   }
-  static size_t Slot(const Key& k) {
+  size_t Slot(const Key& k) const {
     return static_cast<size_t>(((k.m ^ (k.m >> 31) ^ k.se) * 0x9E3779B97F4A7C15ull) >>
-                               (64 - kBits));
+                               (64 - bits_));
   }
-  std::vector<Entry> entries_ = std::vector<Entry>(size_t{1} << kBits);
+  unsigned bits_ = 6;
+  std::vector<Entry> entries_;
 };
 
-}  // namespace
-
-void AppendMatrixRows(std::string& out, const SimilarityMatrix& m, size_t first, size_t last) {
+// AppendMatrixRows with the texts met so far.
+void AppendRows(std::string& out, const SimilarityMatrix& m, size_t first, size_t last,
+                RecentTexts& recent) {
   // Written through a raw cursor into spare room (at least one field's worth ahead), so no value
   // makes a string of its own.
   size_t used = out.size();
   size_t values = 0;
   for (size_t i = first; i < last; ++i) values += i;
   out.resize(used + values * 12 + (last - first) * 2 + kFixedRoom + 2);
-  RecentTexts recent;
   for (size_t i = first; i < last; ++i) {
     const long double* entry = m.v.data() + TriangleIndex(i, 1);
     for (size_t j = 0; j < i; ++j) {
@@ -107,6 +116,13 @@ void AppendMatrixRows(std::string& out, const SimilarityMatrix& m, size_t first,
   out.resize(used);
 }
 
+}  // namespace
+
+void AppendMatrixRows(std::string& out, const SimilarityMatrix& m, size_t first, size_t last) {
+  RecentTexts recent(m.v.size());
+  AppendRows(out, m, first, last, recent);
+}
+
 void WriteMatrixRows(std::ostream& out, const SimilarityMatrix& m, unsigned threads,
                      size_t block_bytes) {
   // Block boundaries: rows grow by one entry each, so blocks hold about equal numbers of values.
@@ -124,11 +140,13 @@ void WriteMatrixRows(std::ostream& out, const SimilarityMatrix& m, unsigned thre
   const size_t blocks = starts.size() - 1;
   const size_t round = std::max<unsigned>(1, threads);
   std::vector<std::string> buffers(std::min(round, blocks));
+  // Buffer k is filled by one worker at a time, and its texts serve the next block it gets.
+  std::vector<RecentTexts> recent(buffers.size(), RecentTexts(m.v.size()));
   for (size_t b0 = 0; b0 < blocks; b0 += round) {
     const size_t count = std::min(round, blocks - b0);
     ParallelFor(count, threads, [&](size_t k) {
       buffers[k].clear();
-      AppendMatrixRows(buffers[k], m, starts[b0 + k], starts[b0 + k + 1]);
+      AppendRows(buffers[k], m, starts[b0 + k], starts[b0 + k + 1], recent[k]);
     });
     for (size_t k = 0; k < count; ++k) {
       out.write(buffers[k].data(), static_cast<std::streamsize>(buffers[k].size()));
