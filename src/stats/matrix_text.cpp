@@ -23,8 +23,8 @@ constexpr size_t kKept = 13;  // longest text kept: values from -9.99... to 99.9
 // all the blocks of a matrix that one worker formats: the blocks share most of their values.
 class RecentTexts {
  public:
-  // For a matrix of `values` entries: a small one gets a small table, made afresh for each of
-  // the blocks of a replicate series.
+  // Sized to a matrix of `values` entries: a small one (a replicate series writes one per
+  // replicate) gets a small table.
   explicit RecentTexts(size_t values) {
     while (bits_ < kMaxBits && (size_t{1} << bits_) < 2 * values) ++bits_;
     entries_.resize(size_t{1} << bits_);
@@ -58,7 +58,7 @@ class RecentTexts {
     uint16_t se;
   };
   // At most 64K entries (1.5 MB): the standard Jaccard matrix of 1000 loci holds some ten
-  // thousand distinct values, which a quarter of this many slots met too often in one slot.
+  // thousand distinct values, and with a quarter as many slots too many of them shared one.
   static constexpr unsigned kMaxBits = 16;
 
   static Key KeyOf(long double x) {
