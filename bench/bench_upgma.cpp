@@ -88,41 +88,37 @@ const char* KindName(int kind) {
   return kind == 0 ? "uniform" : kind == 1 ? "grid of tenths" : "Jaccard 500 loci";
 }
 
-void BM_UPGMA_Fast(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
-  const auto n = static_cast<uint16_t>(state.range(1));
-  const SimilarityMatrix& d = Distances(kind, n);
+// The fast clustering of m (as distances, or as similarities whose 1 - s it clusters), its copy
+// into the working triangle on `threads` threads.
+void RunFast(benchmark::State& state, const SimilarityMatrix& m, bool similarities,
+             unsigned threads, int kind) {
   QuietReporter reporter;
   NodeTable nodes;
   UPGMAWorkspace workspace;
   const unsigned before = DefaultThreads();
-  SetDefaultThreads(static_cast<unsigned>(state.range(2)));
+  SetDefaultThreads(threads);
   for (auto _ : state) {
-    const bool ok = UPGMA(d, nodes, n, {}, reporter, &workspace);
+    const bool ok = similarities ? UPGMAOfSimilarities(m, nodes, m.n, {}, reporter, &workspace)
+                                 : UPGMA(m, nodes, m.n, {}, reporter, &workspace);
     benchmark::DoNotOptimize(ok);
   }
   SetDefaultThreads(before);
   state.SetLabel(KindName(kind));
 }
 
+void BM_UPGMA_Fast(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint16_t>(state.range(1));
+  RunFast(state, Distances(kind, n), false, static_cast<unsigned>(state.range(2)), kind);
+}
+
 // The same distances given as similarities (s = 1 - d), as the program clusters a similarity
 // matrix: the working triangle then holds 1 - s, made while it is filled.
 void BM_UPGMA_FastOfSimilarities(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
-  const auto n = static_cast<uint16_t>(state.range(1));
-  SimilarityMatrix s = Distances(kind, n);
+  SimilarityMatrix s = Distances(kind, static_cast<uint16_t>(state.range(1)));
   for (long double& v : s.v) v = 1 - v;
-  QuietReporter reporter;
-  NodeTable nodes;
-  UPGMAWorkspace workspace;
-  const unsigned before = DefaultThreads();
-  SetDefaultThreads(1);
-  for (auto _ : state) {
-    const bool ok = UPGMAOfSimilarities(s, nodes, n, {}, reporter, &workspace);
-    benchmark::DoNotOptimize(ok);
-  }
-  SetDefaultThreads(before);
-  state.SetLabel(KindName(kind));
+  RunFast(state, s, true, 1, kind);
 }
 
 void BM_UPGMA_Plain(benchmark::State& state) {

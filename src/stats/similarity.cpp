@@ -248,7 +248,7 @@ class QuotientRows {
     if (stream_) _mm_sfence();  // see Remembered::Finish
   }
   void Row(uint32_t i, uint32_t j0, uint32_t count, const uint32_t* x, const uint32_t* y) {
-    write_(form_, x, y, count, v_ + static_cast<size_t>(i) * (i + 1) / 2 + j0, stream_);
+    write_(form_, x, y, count, v_ + TriangleIndex(i + 1, j0 + 1), stream_);
   }
 
  private:
