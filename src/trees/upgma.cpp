@@ -165,6 +165,23 @@ void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t
   minimum = best_pos == 0 ? kInf : Get(v + best_pos - 1);
 }
 
+// Removes v's entries at `positions` (distinct, any order; sorted here), moving each run between
+// them once.
+void ErasePositions(std::vector<uint32_t>& v, std::vector<uint32_t>& positions) {
+  if (positions.empty()) return;
+  std::sort(positions.begin(), positions.end());
+  size_t out = positions[0];
+  for (size_t k = 0; k < positions.size(); ++k) {
+    const size_t from = positions[k] + 1;
+    const size_t to = k + 1 < positions.size() ? positions[k + 1] : v.size();
+    std::copy(v.begin() + static_cast<std::ptrdiff_t>(from),
+              v.begin() + static_cast<std::ptrdiff_t>(to),
+              v.begin() + static_cast<std::ptrdiff_t>(out));
+    out += to - from;
+  }
+  v.resize(out);
+}
+
 // The clustering on a working triangle of Entry (long double, or Packed for large ones), with
 // working arrays kept from one run to the next.
 //
@@ -239,7 +256,7 @@ class Clustering {
   std::vector<uint32_t> nn_;           // slot -> slot of its row's nearest cluster (0: none)
   std::vector<long double> mind_;      // slot -> row minimum (lower bound when stale)
   std::vector<uint32_t> order_;        // active slots in identifier order
-  std::vector<uint32_t> pos_;          // slot -> index in order_
+  std::vector<uint32_t> positions_;    // places in order_ or slots_ of the members that leave
   std::vector<uint32_t> slots_;        // active slots in slot order
   std::vector<uint8_t> in_set_;        // slot -> member of the merge set being built
   std::vector<long double> sum_;       // slot -> distance sum to the merge set's members
@@ -305,11 +322,12 @@ void Clustering<Entry>::RefreshRow(uint32_t a) {
   const long double bound = mind_[a];
   long double best = kInf;
   uint32_t best_slot = 0;
-  const uint32_t end = pos_[a];
+  // The row is the clusters before a in identifier order.
   const uint32_t* ord = order_.data();
-  for (uint32_t q = 0; q < end; ++q) {
+  const size_t size = order_.size();
+  for (size_t q = 0; ord[q] != a; ++q) {
     // Entries of clusters in later slots lie down a column, one per row: ask for them ahead.
-    if (q + kAhead < end && ord[q + kAhead] > a)
+    if (q + kAhead < size && ord[q + kAhead] > a)
       __builtin_prefetch(&w_[Row(ord[q + kAhead]) + a - 1]);
     const uint32_t t = ord[q];
     const long double v = D(a, t);
@@ -502,7 +520,6 @@ bool Clustering<Entry>::Cluster() {
   active_.assign(n + 1, 0);
   nn_.assign(n + 1, 0);
   mind_.assign(n + 1, kInf);
-  pos_.assign(n + 1, 0);
   slots_.clear();
   slots_.reserve(n);
   in_set_.assign(n + 1, 0);
@@ -519,7 +536,6 @@ bool Clustering<Entry>::Cluster() {
   for (uint32_t a = 1; a <= n; ++a) {
     id_[a] = a;
     active_[a] = 1;
-    pos_[a] = a - 1;
     order_.push_back(a);
     slots_.push_back(a);
     heap_.push_back(a);
@@ -622,18 +638,23 @@ bool Clustering<Entry>::Cluster() {
       in_set_[x] = 0;
       HeapRemove(x);
     }
-    size_t kept = 0;
-    for (const uint32_t t : order_) {
-      if (!active_[t]) continue;
-      pos_[t] = static_cast<uint32_t>(kept);
-      order_[kept++] = t;
+    // Both lists are sorted (by identifier, by slot): the members are found by bisection and
+    // the runs between them move once.
+    positions_.clear();
+    for (const uint32_t x : members) {
+      positions_.push_back(static_cast<uint32_t>(
+          std::lower_bound(order_.begin(), order_.end(), id_[x],
+                           [this](uint32_t t, uint32_t id) { return id_[t] < id; }) -
+          order_.begin()));
     }
-    order_.resize(kept);
-    kept = 0;
-    for (const uint32_t t : slots_) {
-      if (active_[t] || t == new_slot) slots_[kept++] = t;
+    ErasePositions(order_, positions_);
+    positions_.clear();
+    for (const uint32_t x : members) {
+      if (x == new_slot) continue;  // the new cluster keeps that slot
+      positions_.push_back(
+          static_cast<uint32_t>(std::lower_bound(slots_.begin(), slots_.end(), x) - slots_.begin()));
     }
-    slots_.resize(kept);
+    ErasePositions(slots_, positions_);
 
     // The new cluster's row: the plain mean over the members, each counting once.
     const size_t rn = Row(new_slot);
@@ -658,7 +679,6 @@ bool Clustering<Entry>::Cluster() {
     Put(w_ + rn + new_slot - 1, 0);
     id_[new_slot] = n + new_node;
     active_[new_slot] = 1;
-    pos_[new_slot] = static_cast<uint32_t>(order_.size());
     order_.push_back(new_slot);
     mind_[new_slot] = best;
     nn_[new_slot] = best_slot;
