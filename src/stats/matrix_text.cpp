@@ -75,15 +75,18 @@ class RecentTexts {
   std::vector<Entry> entries_;
 };
 
-// AppendMatrixRows with the texts met so far.
-void AppendRows(std::string& out, const SimilarityMatrix& m, size_t first, size_t last,
-                RecentTexts& recent) {
+// The rows written into out from position `used` on, with the texts met so far; returns where
+// they end. out grows as needed and never shrinks: a buffer that serves block after block is
+// not cleared and filled with zeros again for each (std::string's resize writes every byte it
+// adds).
+size_t WriteRowsAt(std::string& out, size_t used, const SimilarityMatrix& m, size_t first,
+                   size_t last, RecentTexts& recent) {
   // Written through a raw cursor into spare room (at least one field's worth ahead), so no value
   // makes a string of its own.
-  size_t used = out.size();
   size_t values = 0;
   for (size_t i = first; i < last; ++i) values += i;
-  out.resize(used + values * 12 + (last - first) * 2 + kFixedRoom + 2);
+  const size_t room = used + values * 12 + (last - first) * 2 + kFixedRoom + 2;
+  if (out.size() < room) out.resize(room);
   for (size_t i = first; i < last; ++i) {
     const long double* entry = m.v.data() + TriangleIndex(i, 1);
     for (size_t j = 0; j < i; ++j) {
@@ -113,14 +116,14 @@ void AppendRows(std::string& out, const SimilarityMatrix& m, size_t first, size_
     out[used++] = '\r';
     out[used++] = '\n';
   }
-  out.resize(used);
+  return used;
 }
 
 }  // namespace
 
 void AppendMatrixRows(std::string& out, const SimilarityMatrix& m, size_t first, size_t last) {
   RecentTexts recent(m.v.size());
-  AppendRows(out, m, first, last, recent);
+  out.resize(WriteRowsAt(out, out.size(), m, first, last, recent));
 }
 
 void WriteMatrixRows(std::ostream& out, const SimilarityMatrix& m, unsigned threads,
@@ -140,16 +143,16 @@ void WriteMatrixRows(std::ostream& out, const SimilarityMatrix& m, unsigned thre
   const size_t blocks = starts.size() - 1;
   const size_t round = std::max<unsigned>(1, threads);
   std::vector<std::string> buffers(std::min(round, blocks));
+  std::vector<size_t> lengths(buffers.size(), 0);
   // Buffer k is filled by one worker at a time, and its texts serve the next block it gets.
   std::vector<RecentTexts> recent(buffers.size(), RecentTexts(m.v.size()));
   for (size_t b0 = 0; b0 < blocks; b0 += round) {
     const size_t count = std::min(round, blocks - b0);
     ParallelFor(count, threads, [&](size_t k) {
-      buffers[k].clear();
-      AppendRows(buffers[k], m, starts[b0 + k], starts[b0 + k + 1], recent[k]);
+      lengths[k] = WriteRowsAt(buffers[k], 0, m, starts[b0 + k], starts[b0 + k + 1], recent[k]);
     });
     for (size_t k = 0; k < count; ++k) {
-      out.write(buffers[k].data(), static_cast<std::streamsize>(buffers[k].size()));
+      out.write(buffers[k].data(), static_cast<std::streamsize>(lengths[k]));
       // A failed write ends the work here; the caller reports it with the system's reason.
       if (!out) return;
     }
