@@ -134,7 +134,8 @@ void SlotFill(benchmark::State& state) {
   QuietReporter quiet;
   const int mode = static_cast<int>(state.range(0));
   const unsigned threads = static_cast<unsigned>(state.range(1));
-  MatrixValues::UseLargePages(mode == 1);
+  const MatrixValues::LargePages before = MatrixValues::UseLargePages(
+      mode == 1 ? MatrixValues::LargePages::Always : MatrixValues::LargePages::Never);
   SimilarityMatrix m(5000);
   for (auto _ : state) {
     if (mode != 0) {
@@ -145,7 +146,7 @@ void SlotFill(benchmark::State& state) {
     benchmark::DoNotOptimize(m.v.data());
     benchmark::ClobberMemory();
   }
-  MatrixValues::UseLargePages(false);
+  MatrixValues::UseLargePages(before);
   const char* where[] = {"into the slot", "fresh matrix, large pages", "fresh matrix, small pages"};
   state.SetLabel(std::string(where[mode]) + ", " + std::to_string(threads) + " thread(s)");
 }

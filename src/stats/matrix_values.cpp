@@ -8,22 +8,26 @@
 #include <cstring>
 #include <new>
 
+#include "util/large_pages.h"
+
 namespace velk {
 
 namespace {
 
-constexpr size_t kLargePage = size_t{2} << 20;
-// Off unless asked for: on this kind of system the first fault of an advised block waits for
-// the kernel to compact memory into large pages (0.6 to 1.1 s of system time for a 200 MB matrix
-// against 0.2 s on small pages, bench_similarity Slot/5000x1000/fill), and a matrix is mostly
-// filled once and read row by row, which small pages serve well.
-std::atomic<bool> g_large_pages{false};
+// Advised only when the system has the large pages free: where it must compact memory into
+// large pages first, the first faults of an advised block wait for it (0.6 to 1.1 s of system
+// time for a 200 MB matrix against 0.2 s on small pages, bench_similarity Slot/5000x1000/fill,
+// on one system); where page faults are dear and large pages free, a 3.2 GB matrix took seconds
+// less (20000 x 200 end to end through velk-batch).
+std::atomic<MatrixValues::LargePages> g_large_pages{MatrixValues::LargePages::WhenFree};
 
 }  // namespace
 
-void MatrixValues::UseLargePages(bool large_pages) { g_large_pages.store(large_pages); }
+MatrixValues::LargePages MatrixValues::UseLargePages(LargePages rule) {
+  return g_large_pages.exchange(rule);
+}
 
-// A large block is aligned to the large page and, when large pages are on, advised before its
+// A large block is aligned to the large page and, when the rule allows, advised before its
 // first write, so the system backs it with 2 MiB pages: one fault where 512 small pages would each
 // take one, and walks down a column of the triangle miss the address cache far less.
 void MatrixValues::Allocate(size_t count) {
@@ -33,12 +37,16 @@ void MatrixValues::Allocate(size_t count) {
   size_t bytes = count * sizeof(long double);
   void* p = nullptr;
   if (bytes >= kLargeBlockBytes) {
-    bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    p = std::aligned_alloc(kLargePage, bytes);
+    bytes = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    p = std::aligned_alloc(kLargePageBytes, bytes);
+    const LargePages rule = g_large_pages.load(std::memory_order_relaxed);
+    if (p != nullptr && rule == LargePages::WhenFree) {
+      AdviseLargePagesWhenFree(p, bytes);
+    } else if (p != nullptr && rule == LargePages::Always) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (p != nullptr && g_large_pages.load(std::memory_order_relaxed))
       madvise(p, bytes, MADV_HUGEPAGE);  // a refusal leaves small pages: nothing to handle
 #endif
+    }
   } else {
     p = std::malloc(bytes);
   }

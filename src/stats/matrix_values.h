@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -58,10 +59,12 @@ class MatrixValues {
 
   friend bool operator==(const MatrixValues& a, const MatrixValues& b);
 
-  // Blocks from this size on start on a large-page boundary and, once UseLargePages(true) was
-  // called (off by default: see matrix_values.cpp), are advised onto large pages.
+  // Blocks from this size on start on a large-page boundary and may be advised onto large pages:
+  // never, always, or when the system has them free (the default; see util/large_pages.h).
   static constexpr size_t kLargeBlockBytes = size_t{4} << 20;
-  static void UseLargePages(bool large_pages);
+  enum class LargePages : uint8_t { Never, Always, WhenFree };
+  // Sets the rule for blocks allocated from now on; returns the previous one.
+  static LargePages UseLargePages(LargePages rule);
 
  private:
   void Allocate(size_t count);  // room for `count` entries, old entries dropped

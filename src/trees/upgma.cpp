@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "util/large_pages.h"
 #include "util/threads.h"
 
 namespace velk {
@@ -66,8 +67,8 @@ std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
 // MB and up goes on large pages where the system offers them: the walks then rarely miss the
 // address cache (a quarter of the time at 2000 and 5000 individuals). Past kLargePageLimit it
-// stays on ordinary pages: finding that many large pages can make the kernel compact memory
-// first, which at 1.2 GB cost seconds where the walks saved about one.
+// goes on them only when the system has them free: finding that many large pages can make the
+// kernel compact memory first, which at 1.2 GB cost seconds where the walks saved about one.
 class TriangleBuffer {
  public:
   TriangleBuffer() = default;
@@ -81,20 +82,23 @@ class TriangleBuffer {
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
-    const bool large = bytes >= 2 * kLargePage && bytes <= kLargePageLimit;
-    if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = large ? std::aligned_alloc(kLargePage, bytes) : std::malloc(bytes);
+    const bool large = bytes >= 2 * kLargePageBytes;
+    if (large) bytes = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    void* p = large ? std::aligned_alloc(kLargePageBytes, bytes) : std::malloc(bytes);
     if (p == nullptr) throw std::bad_alloc();
+    if (large && bytes > kLargePageLimit) {
+      AdviseLargePagesWhenFree(p, bytes);
+    } else if (large) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (large) madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
+      madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
 #endif
+    }
     data_ = p;
     capacity_ = bytes;
     return data_;
   }
 
  private:
-  static constexpr size_t kLargePage = size_t{2} << 20;
   static constexpr size_t kLargePageLimit = size_t{512} << 20;  // about 10000 individuals
 
   void* data_ = nullptr;

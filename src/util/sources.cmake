@@ -3,6 +3,7 @@ target_sources(velkcore PRIVATE
   util/format.cpp
   util/fixed_point.cpp
   util/threads.cpp
+  util/large_pages.cpp
   util/random.cpp
   util/safe_file.cpp
   util/text.cpp
