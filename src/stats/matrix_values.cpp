@@ -1,14 +1,10 @@
 #include "stats/matrix_values.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "util/large_pages.h"
 
 namespace velk {
 
@@ -37,16 +33,9 @@ void MatrixValues::Allocate(size_t count) {
   size_t bytes = count * sizeof(long double);
   void* p = nullptr;
   if (bytes >= kLargeBlockBytes) {
-    bytes = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    bytes = RoundUpToLargePages(bytes);
     p = std::aligned_alloc(kLargePageBytes, bytes);
-    const LargePages rule = g_large_pages.load(std::memory_order_relaxed);
-    if (p != nullptr && rule == LargePages::WhenFree) {
-      AdviseLargePagesWhenFree(p, bytes);
-    } else if (p != nullptr && rule == LargePages::Always) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-      madvise(p, bytes, MADV_HUGEPAGE);  // a refusal leaves small pages: nothing to handle
-#endif
-    }
+    if (p != nullptr) AdviseLargePages(p, bytes, g_large_pages.load(std::memory_order_relaxed));
   } else {
     p = std::malloc(bytes);
   }

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <vector>
+
+#include "util/large_pages.h"
 
 namespace velk {
 
@@ -62,7 +63,7 @@ class MatrixValues {
   // Blocks from this size on start on a large-page boundary and may be advised onto large pages:
   // never, always, or when the system has them free (the default; see util/large_pages.h).
   static constexpr size_t kLargeBlockBytes = size_t{4} << 20;
-  enum class LargePages : uint8_t { Never, Always, WhenFree };
+  using LargePages = LargePageRule;
   // Sets the rule for blocks allocated from now on; returns the previous one.
   static LargePages UseLargePages(LargePages rule);
 

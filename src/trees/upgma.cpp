@@ -11,10 +11,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "util/large_pages.h"
 #include "util/threads.h"
 
@@ -83,16 +79,12 @@ class TriangleBuffer {
     data_ = nullptr;
     capacity_ = 0;
     const bool large = bytes >= 2 * kLargePageBytes;
-    if (large) bytes = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    if (large) bytes = RoundUpToLargePages(bytes);
     void* p = large ? std::aligned_alloc(kLargePageBytes, bytes) : std::malloc(bytes);
     if (p == nullptr) throw std::bad_alloc();
-    if (large && bytes > kLargePageLimit) {
-      AdviseLargePagesWhenFree(p, bytes);
-    } else if (large) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-      madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failure changes nothing
-#endif
-    }
+    if (large)
+      AdviseLargePages(p, bytes,
+                       bytes > kLargePageLimit ? LargePageRule::WhenFree : LargePageRule::Always);
     data_ = p;
     capacity_ = bytes;
     return data_;

@@ -49,16 +49,20 @@ size_t FreeLargeBlockBytes(std::string_view buddyinfo) {
   return total;
 }
 
-bool AdviseLargePagesWhenFree(void* p, size_t bytes) {
+bool AdviseLargePages(void* p, size_t bytes, LargePageRule rule) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  std::ifstream in("/proc/buddyinfo");
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (FreeLargeBlockBytes(text) / 2 < bytes) return false;
+  if (rule == LargePageRule::Never) return false;
+  if (rule == LargePageRule::WhenFree) {
+    std::ifstream in("/proc/buddyinfo");
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (FreeLargeBlockBytes(text) / 2 < bytes) return false;
+  }
   return madvise(p, bytes, MADV_HUGEPAGE) == 0;
 #else
   (void)p;
   (void)bytes;
+  (void)rule;
   return false;
 #endif
 }

@@ -8,19 +8,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace velk {
 
 inline constexpr size_t kLargePageBytes = size_t{2} << 20;
 
+// When a block is advised onto large pages.
+enum class LargePageRule : uint8_t { Never, Always, WhenFree };
+
+inline size_t RoundUpToLargePages(size_t bytes) {
+  return (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+}
+
 // Bytes of free memory held in blocks of at least kLargePageBytes, from the text of
 // /proc/buddyinfo (per zone, the counts of free blocks of 4 KiB << order for order 0, 1, ...);
 // 0 for text it cannot read.
 size_t FreeLargeBlockBytes(std::string_view buddyinfo);
 
-// Advises the system to back [p, p + bytes) (p aligned to kLargePageBytes) with large pages when
-// it has them free; returns whether it advised. Advice only: a refusal changes nothing.
-bool AdviseLargePagesWhenFree(void* p, size_t bytes);
+// Advises the system to back [p, p + bytes) (p aligned to kLargePageBytes) with large pages as
+// the rule says (WhenFree: when the free memory in large blocks covers the block twice over);
+// returns whether it advised. Advice only: a refusal changes nothing.
+bool AdviseLargePages(void* p, size_t bytes, LargePageRule rule);
 
 }  // namespace velk
