@@ -102,14 +102,21 @@ class InverseTable {
     }
   }
 
-  uint32_t Draw(uint32_t u) const {
-    uint32_t e = guide_[u >> (32 - bits_)];
-    if (__builtin_expect(e & kBoundary, 0)) {
-      e &= ~kBoundary;
-      while (cdf_[e] <= u) ++e;
+  // The drawing itself, on plain pointers that a caller keeps in registers.
+  struct Drawer {
+    const uint64_t* cdf;
+    const uint32_t* guide;
+    int shift;
+    uint32_t Draw(uint32_t u) const {
+      uint32_t e = guide[u >> shift];
+      if (__builtin_expect(e & kBoundary, 0)) {
+        e &= ~kBoundary;
+        while (cdf[e] <= u) ++e;
+      }
+      return e;
     }
-    return e;
-  }
+  };
+  Drawer drawer() const { return {cdf_.data(), guide_.data(), 32 - bits_}; }
 
  private:
   static constexpr uint64_t kTop = uint64_t{1} << 32;
@@ -119,36 +126,34 @@ class InverseTable {
   int bits_ = 10;
 };
 
-// L draws from the table into two histograms, one for each half of a word, so that two draws
-// of the same bin in a row do not wait for each other's increment.
-void FillFromTable(ReplicateRandom& g, uint32_t L, const InverseTable& table, uint32_t* hist,
-                   uint32_t* hist2) {
-  uint32_t a = 0;
-  for (; a + 2 <= L; a += 2) {
-    const uint64_t x = g.Next();
-    ++hist[table.Draw(static_cast<uint32_t>(x))];
-    ++hist2[table.Draw(static_cast<uint32_t>(x >> 32))];
-  }
-  if (a < L) ++hist[table.Draw(static_cast<uint32_t>(g.Next()))];
+// The replicate's histogram of bins is kept as two interleaved halves, hist[2 b] and
+// hist[2 b + 1], that take the draws in turn, so that two increments of one popular bin in a row
+// do not wait for each other; both halves share one base address.
+
+// L draws from the table, one for each half of a word.
+void FillFromTable(ReplicateRandom& g, uint32_t L, const InverseTable& table, uint32_t* hist) {
+  const InverseTable::Drawer t = table.drawer();
+  g.EachWord(L / 2, [&](uint64_t x) {
+    ++hist[2 * t.Draw(static_cast<uint32_t>(x))];
+    ++hist[2 * t.Draw(static_cast<uint32_t>(x >> 32)) + 1];
+  });
+  if (L % 2) ++hist[2 * t.Draw(static_cast<uint32_t>(g.Next()))];
 }
 
-// Without random replacement every drawn locus adds one to its fixed bin. The draws are those of
-// ResampleLoci with the same generator; two histograms take them in turn, so that increments of
-// one popular bin do not wait for each other.
-void FillFromLoci(ReplicateRandom& g, uint32_t L, const uint32_t* bin, uint32_t* hist,
-                  uint32_t* hist2) {
-  // The draws run on a local copy of the generator: its state then stays in registers, where
-  // the caller's generator would be written back after every histogram store that might reach it.
-  ReplicateRandom r = g;
-  uint32_t a = 0;
-  for (; a + 2 <= L; a += 2) {
-    uint32_t first, second;
-    r.BelowTwo(L, first, second);
-    ++hist[bin[first]];
-    ++hist2[bin[second]];
-  }
-  if (a < L) ++hist[bin[r.Below(L)]];
-  g = r;
+// Without random replacement every drawn locus adds one to its fixed bin (slot[l] = 2 x its bin).
+// The draws are those of ResampleLoci with the same generator.
+void FillFromLoci(ReplicateRandom& g, uint32_t L, uint32_t reject, const uint32_t* slot,
+                  uint32_t* hist) {
+  struct Sink {
+    const uint32_t* slot;
+    uint32_t* hist;
+    void Two(uint32_t first, uint32_t second) {
+      ++hist[slot[first]];
+      ++hist[slot[second] + 1];
+    }
+    void One(uint32_t value) { ++hist[slot[value]]; }
+  } sink{slot, hist};
+  g.BelowEach(L, reject, L, sink);
 }
 
 }  // namespace
@@ -209,14 +214,14 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
   // (A kept locus never has n presences: it would have no absence and no missing cell.)
   const uint32_t dropped = n + 1;
   const uint32_t bins = n + 2;
-  std::vector<uint32_t> locus_bin;    // without random replacement: the bin of each locus
+  std::vector<uint32_t> locus_slot;   // without random replacement: 2 x the bin of each locus
   std::optional<InverseTable> table;  // with it: the distribution of a drawn locus's bin
   uint32_t lo = n, hi = 0;            // range of kept bins with presences that can occur
   auto note_bin = [&](uint32_t b) {
     if (b >= 1 && b < n) lo = std::min(lo, b), hi = std::max(hi, b);
   };
   if (!random_fill) {
-    locus_bin.resize(L);
+    locus_slot.resize(L);
     for (uint32_t l = 0; l < L; ++l) {
       LocusCounts c = counts[l];
       if (s.replace_missing) {  // fixed replacement (p = 0 or 1) or nothing missing
@@ -226,8 +231,9 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
           c.c0 += c.c9;
         c.c9 = 0;
       }
-      locus_bin[l] = Monomorphic(c.c1, c.c0, c.c9) ? dropped : c.c1;
-      note_bin(locus_bin[l]);
+      const uint32_t b = Monomorphic(c.c1, c.c0, c.c9) ? dropped : c.c1;
+      locus_slot[l] = 2 * b;
+      note_bin(b);
     }
   } else {
     // Mass of each bin: 1/L sum over loci of P(c1 + Binomial(c9, p) = bin).
@@ -261,7 +267,8 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
   }
 
   ReplicateRandom g(rng.Next());
-  std::vector<uint32_t> hist(bins), hist2(bins);
+  const uint32_t reject = ReplicateRandom::RejectBelow(L);
+  std::vector<uint32_t> halves(2 * bins), hist(bins);
   const uint32_t total = s.replicates;
   const uint32_t chunk = 1000;
   BootstrapResult r;
@@ -269,13 +276,12 @@ std::optional<BootstrapResult> BootstrapShannon(const MatrixView& m, const Boots
   while (r.done < total) {
     const uint32_t end = std::min<uint64_t>(total, static_cast<uint64_t>(r.done) + chunk);
     for (; r.done < end; ++r.done) {
-      std::fill(hist.begin(), hist.end(), 0);
-      std::fill(hist2.begin(), hist2.end(), 0);
+      std::fill(halves.begin(), halves.end(), 0);
       if (!random_fill)
-        FillFromLoci(g, L, locus_bin.data(), hist.data(), hist2.data());
+        FillFromLoci(g, L, reject, locus_slot.data(), halves.data());
       else
-        FillFromTable(g, L, *table, hist.data(), hist2.data());
-      for (uint32_t c = 0; c < bins; ++c) hist[c] += hist2[c];
+        FillFromTable(g, L, *table, halves.data());
+      for (uint32_t c = 0; c < bins; ++c) hist[c] = halves[2 * c] + halves[2 * c + 1];
       uint64_t presences = 0;
       long double terms = 0;
       for (uint32_t c = lo; c <= hi; ++c) {

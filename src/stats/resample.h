@@ -19,17 +19,7 @@ namespace velk {
 class ReplicateRandom {
  public:
   explicit ReplicateRandom(uint64_t seed);
-  uint64_t Next() {
-    const uint64_t result = Rotl(s_[0] + s_[3], 23) + s_[0];
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = Rotl(s_[3], 45);
-    return result;
-  }
+  uint64_t Next() { return Step(s_[0], s_[1], s_[2], s_[3]); }
   // The two halves of Next, low half first.
   uint32_t Next32() {
     if (has_spare_) {
@@ -43,30 +33,74 @@ class ReplicateRandom {
   }
   // Uniform in [0, n), n >= 1, exactly (multiply-shift with Lemire's rejection).
   uint32_t Below(uint32_t n) { return Finish(static_cast<uint64_t>(Next32()) * n, n); }
-  // Two successive Below(n), exactly as two calls give them, mostly from one Next.
-  void BelowTwo(uint32_t n, uint32_t& first, uint32_t& second) {
-    if (!has_spare_) {
-      const uint64_t x = Next();
-      const uint64_t m1 = (x & 0xffffffffu) * n;
-      const uint64_t m2 = (x >> 32) * n;
-      // A low half of at least n is never rejected (the threshold is below n).
-      if (static_cast<uint32_t>(m1) >= n && static_cast<uint32_t>(m2) >= n) {
-        first = static_cast<uint32_t>(m1 >> 32);
-        second = static_cast<uint32_t>(m2 >> 32);
-        return;
+  // f(word) for each of count successive words of Next, the state kept in locals meanwhile, out
+  // of reach of f's stores.
+  template <class F>
+  void EachWord(uint32_t count, F f) {
+    uint64_t s0 = s_[0], s1 = s_[1], s2 = s_[2], s3 = s_[3];
+    for (uint32_t k = 0; k < count; ++k) f(Step(s0, s1, s2, s3));
+    s_[0] = s0, s_[1] = s1, s_[2] = s2, s_[3] = s3;
+  }
+  // The words Below(n) rejects: those whose product with n leaves a low half under this.
+  static uint32_t RejectBelow(uint32_t n) { return static_cast<uint32_t>(-n) % n; }
+  // count successive Below(n), exactly as count calls give them; reject = RejectBelow(n). Every
+  // half word is either rejected or gives the next draw, so whole words whose two halves both
+  // pass give two draws at once: sink.Two(first, second). Other draws go to sink.One(value).
+  // The state stays in locals meanwhile, out of reach of the sink's stores.
+  template <class Sink>
+  void BelowEach(uint32_t n, uint32_t reject, uint32_t count, Sink& sink) {
+    if (count && has_spare_) {
+      has_spare_ = false;
+      const uint64_t m = static_cast<uint64_t>(spare_) * n;
+      if (static_cast<uint32_t>(m) >= reject) {
+        sink.One(static_cast<uint32_t>(m >> 32));
+        --count;
       }
-      spare_ = static_cast<uint32_t>(x >> 32);
-      has_spare_ = true;
-      first = Finish(m1, n);
-      second = Below(n);
-      return;
     }
-    first = Below(n);
-    second = Below(n);
+    uint64_t s0 = s_[0], s1 = s_[1], s2 = s_[2], s3 = s_[3];
+    auto next = [&] { return Step(s0, s1, s2, s3); };
+    while (count >= 2) {
+      const uint64_t x = next();
+      const uint64_t m1 = (x & 0xffffffffu) * n, m2 = (x >> 32) * n;
+      const bool pass1 = static_cast<uint32_t>(m1) >= reject;
+      const bool pass2 = static_cast<uint32_t>(m2) >= reject;
+      if (__builtin_expect(pass1 && pass2, 1)) {
+        sink.Two(static_cast<uint32_t>(m1 >> 32), static_cast<uint32_t>(m2 >> 32));
+        count -= 2;
+        continue;
+      }
+      if (pass1) sink.One(static_cast<uint32_t>(m1 >> 32)), --count;
+      if (pass2) sink.One(static_cast<uint32_t>(m2 >> 32)), --count;
+    }
+    while (count) {  // one draw left: its word's high half may be left over
+      const uint64_t x = next();
+      const uint64_t m1 = (x & 0xffffffffu) * n, m2 = (x >> 32) * n;
+      if (static_cast<uint32_t>(m1) >= reject) {
+        sink.One(static_cast<uint32_t>(m1 >> 32));
+        spare_ = static_cast<uint32_t>(x >> 32);
+        has_spare_ = true;
+        count = 0;
+      } else if (static_cast<uint32_t>(m2) >= reject) {
+        sink.One(static_cast<uint32_t>(m2 >> 32));
+        count = 0;
+      }
+    }
+    s_[0] = s0, s_[1] = s1, s_[2] = s2, s_[3] = s3;
   }
 
  private:
   static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  static uint64_t Step(uint64_t& s0, uint64_t& s1, uint64_t& s2, uint64_t& s3) {
+    const uint64_t result = Rotl(s0 + s3, 23) + s0;
+    const uint64_t t = s1 << 17;
+    s2 ^= s0;
+    s3 ^= s1;
+    s1 ^= s2;
+    s0 ^= s3;
+    s2 ^= t;
+    s3 = Rotl(s3, 45);
+    return result;
+  }
   // The rest of Below after its first draw m = word * n: Lemire's rejection.
   uint32_t Finish(uint64_t m, uint32_t n) {
     uint32_t low = static_cast<uint32_t>(m);

@@ -95,21 +95,38 @@ TEST(ReplicateRandom, BelowIsUniformAndInRange) {
   for (int h : hits) EXPECT_NEAR(h, 10000, 500);
 }
 
-// The paired draw of the series without replacement is the same stream as single draws, also
-// where Lemire's rejection strikes (n just above 2^31 rejects about half the words) and after an
-// odd number of single draws has left a spare half.
-TEST(ReplicateRandom, BelowTwoIsTwoBelows) {
-  for (uint32_t n : {1u, 2u, 3u, 1000u, 0x80000001u, 0xfffffffeu, 0xffffffffu}) {
-    ReplicateRandom paired(77), single(77);
-    for (int k = 0; k < 20000; ++k) {
-      if (k % 7 == 3) {
-        ASSERT_EQ(paired.Below(n), single.Below(n));
-      }
-      uint32_t first = 0, second = 0;
-      paired.BelowTwo(n, first, second);
-      ASSERT_EQ(first, single.Below(n)) << "n " << n << " draw " << k;
-      ASSERT_EQ(second, single.Below(n)) << "n " << n << " draw " << k;
+// The batched draws of the series without replacement are the same stream as single draws, also
+// where Lemire's rejection strikes (n just above 2^31 rejects about half the words), after an odd
+// number of single draws has left a spare half, and for odd batches that leave one themselves.
+TEST(ReplicateRandom, BelowEachIsSuccessiveBelows) {
+  struct Collect {
+    std::vector<uint32_t> values;
+    size_t pairs = 0;
+    void Two(uint32_t first, uint32_t second) {
+      values.push_back(first);
+      values.push_back(second);
+      ++pairs;
     }
+    void One(uint32_t value) { values.push_back(value); }
+  };
+  for (uint32_t n : {1u, 2u, 3u, 1000u, 0x80000001u, 0xfffffffeu, 0xffffffffu}) {
+    ReplicateRandom batched(77), single(77);
+    const uint32_t reject = ReplicateRandom::RejectBelow(n);
+    size_t pairs = 0, draws = 0;
+    for (uint32_t k = 0; k < 3000; ++k) {
+      if (k % 7 == 3) {
+        ASSERT_EQ(batched.Below(n), single.Below(n)) << "n " << n;
+      }
+      Collect sink;
+      const uint32_t count = k % 13;  // 0 ... 12 draws, odd and even
+      batched.BelowEach(n, reject, count, sink);
+      ASSERT_EQ(sink.values.size(), count);
+      for (uint32_t v : sink.values) ASSERT_EQ(v, single.Below(n)) << "n " << n << " batch " << k;
+      pairs += sink.pairs;
+      draws += count;
+    }
+    // Most draws of a small n come in pairs; near 2^31 about a quarter of the words pass whole.
+    EXPECT_GT(pairs, n <= 1000 ? draws / 3 : draws / 20) << "n " << n;
   }
 }
 
