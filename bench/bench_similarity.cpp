@@ -137,6 +137,10 @@ void SlotFill(benchmark::State& state) {
   const MatrixValues::LargePages before = MatrixValues::UseLargePages(
       mode == 1 ? MatrixValues::LargePages::Always : MatrixValues::LargePages::Never);
   SimilarityMatrix m(5000);
+  // The slot has been filled before: its pages are the process's already. (The first touch of
+  // 200 MB can cost far more than the fill itself, and one such iteration can be all that runs.)
+  if (mode == 0)
+    ComputeMatrix(SimForm::Standard, packed, kJaccard, 6.0, m, quiet, BestKernelIsa(), threads);
   for (auto _ : state) {
     if (mode != 0) {
       m = SimilarityMatrix();
@@ -171,6 +175,7 @@ void SlotAvx2(benchmark::State& state) {
   QuietReporter quiet;
   SimilarityMatrix m(5000);
   const bool fill = state.range(0) == 1;
+  if (fill) ComputeMatrix(SimForm::Standard, packed, kJaccard, 6.0, m, quiet, KernelIsa::Avx2, 1);
   for (auto _ : state) {
     if (fill) {
       ComputeMatrix(SimForm::Standard, packed, kJaccard, 6.0, m, quiet, KernelIsa::Avx2, 1);
