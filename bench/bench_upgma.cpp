@@ -5,8 +5,8 @@
 //   kind 2  1 - standard Jaccard of random band data, 500 loci, 40 % presences, 5 % missing
 // Times cover the whole call, the copy of the input into the working triangle included (the
 // fast clustering reuses its workspace from one iteration to the next). `threads` is how many
-// threads that copy may use (the clustering itself runs on one): compare threads:1 with
-// fastcluster, which runs on one.
+// threads the call may use: the copy, and from 4096 active clusters on the pass after each join
+// (so at 12000); compare threads:1 with fastcluster, which runs on one.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -153,6 +153,7 @@ BENCHMARK(BM_UPGMA_Fast)
 // workspace, so the first touch of the 1.2 GB working triangle is counted as a user's job pays it.
 BENCHMARK(BM_UPGMA_Fast)
     ->ArgNames({"kind", "n", "threads"})
+    ->Args({0, 12000, 1})
     ->Args({0, 12000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

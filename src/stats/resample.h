@@ -41,7 +41,7 @@ class ReplicateRandom {
     for (uint32_t k = 0; k < count; ++k) f(Step(s0, s1, s2, s3));
     s_[0] = s0, s_[1] = s1, s_[2] = s2, s_[3] = s3;
   }
-  // The words Below(n) rejects: those whose product with n leaves a low half under this.
+  // Below(n) rejects the half words whose product with n leaves a low half under this.
   static uint32_t RejectBelow(uint32_t n) { return static_cast<uint32_t>(-n) % n; }
   // count successive Below(n), exactly as count calls give them; reject = RejectBelow(n). Every
   // half word is either rejected or gives the next draw, so whole words whose two halves both

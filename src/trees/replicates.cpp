@@ -13,6 +13,7 @@
 #include "stats/similarity.h"
 #include "trees/newick.h"
 #include "trees/upgma.h"
+#include "util/threads.h"
 
 namespace velk {
 
@@ -199,9 +200,14 @@ SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
     if (threads == 1 || size == 1) {
       work(0);
     } else {
+      // Each thread runs whole replicates: nothing inside them splits further.
+      auto worker = [&](unsigned t) {
+        const WorkerScope scope;
+        work(t);
+      };
       std::vector<std::thread> helpers;
-      for (unsigned t = 1; t < threads && t < size; ++t) helpers.emplace_back(work, t);
-      work(0);
+      for (unsigned t = 1; t < threads && t < size; ++t) helpers.emplace_back(worker, t);
+      worker(0);
       for (auto& h : helpers) h.join();
     }
     for (uint32_t k = 0; k < size; ++k) {

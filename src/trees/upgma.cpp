@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,8 @@ inline void Put(long double* p, long double v) { *p = v; }
 // From this many bytes of long doubles on (about 8000 individuals), the working triangle is
 // packed.
 std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
+// From this many active clusters on, a pair pass is split between two threads where there are.
+std::atomic<size_t> g_split_from{4096};
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
@@ -225,6 +228,7 @@ class Clustering {
   long double Height(uint32_t k) const;
   bool FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                      std::vector<uint32_t>& members);
+  void RunPart(size_t k);
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
   // order holding the smallest distance, once the top's neighbour is known to be valid.
   bool Less(uint32_t a, uint32_t b) const {
@@ -260,11 +264,28 @@ class Clustering {
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
-  std::vector<Entry> saved_;  // slot t -> entry (new slot, t) before the pair pass wrote it
-  uint32_t first_tie_ = 0;    // slot of the first tie the pair pass met: it wrote the slots before
+  std::vector<Entry> saved_;         // slot t -> entry (new slot, t) before the pair pass wrote it
   std::vector<uint32_t> found_;      // members found by the pass at work, in slot order
   std::vector<uint32_t> members_y_;  // members the pair pass found tied to its second cluster
-  long double pair_best_ = kInf;     // the new row's minimum and its first slot, from the pass
+  std::vector<uint32_t> found_second_, members_y_second_;  // the same, second part of a split pass
+
+  // The pair pass at work: its pair, smallest distance and the members' positions in slots_.
+  uint32_t pass_x_ = 0, pass_y_ = 0, pass_new_ = 0;
+  long double pass_d_min_ = 0;
+  size_t pass_qlo_ = 0, pass_qhi_ = 0;
+  // What one part of the pair pass (positions [q0, q1) of slots_) found.
+  struct PassPart {
+    size_t q0 = 0, q1 = 0;
+    bool pair_only = true;
+    uint32_t first_tie = 0;  // slot of its first tie (n + 1: none): it wrote the slots before
+    long double best = kInf;
+    uint32_t best_slot = 0;
+    std::vector<uint32_t>* tied_x = nullptr;
+    std::vector<uint32_t>* tied_y = nullptr;
+  };
+  PassPart parts_[2];
+  HelperThread* helper_ = nullptr;  // runs the second part of large passes, when there is one
+  long double pair_best_ = kInf;    // the new row's minimum and its first slot, from the pass
   uint32_t pair_best_slot_ = 0;
 };
 
@@ -350,20 +371,107 @@ void Clustering<Entry>::AppendInIdOrder(std::vector<uint32_t>& members, size_t f
 // writes the new row (the plain mean of the two) into new_slot, keeping what it overwrites, and
 // notes the row's first minimum. Returns true when the merge set is just the pair and the new
 // row is complete.
+//
+// With a helper thread and enough active clusters the pass runs in two parts, the active slots
+// split between the caller and the helper. Each part keeps its own ties, first tie and minimum;
+// they are joined as the single pass would have found them (ties in identifier order, the
+// minimum with the smallest identifier), so the trees do not depend on the split.
 template <class Entry>
 bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                                       std::vector<uint32_t>& members) {
-  found_.clear();
-  const size_t rn = Row(new_slot);
   const size_t m = slots_.size();
   const uint32_t* sl = slots_.data();
+  pass_x_ = x;
+  pass_y_ = y;
+  pass_new_ = new_slot;
+  pass_d_min_ = d_min;
+  // Positions of the two members in slot order; the new cluster takes the higher slot.
+  const uint32_t lo = std::min(x, y);
+  pass_qlo_ = static_cast<size_t>(std::lower_bound(sl, sl + m, lo) - sl);
+  pass_qhi_ = static_cast<size_t>(std::lower_bound(sl + pass_qlo_, sl + m, new_slot) - sl);
+  PassPart& first = parts_[0];
+  PassPart& second = parts_[1];
+  first.tied_x = &found_;
+  first.tied_y = &members_y_;
+  second.tied_x = &found_second_;
+  second.tied_y = &members_y_second_;
+  size_t split = m;
+  if (helper_ != nullptr && m >= g_split_from.load(std::memory_order_relaxed)) {
+    // Equal work: an entry in the members' rows counts 1, one down a column (between the
+    // members) 2, two down columns (above both) 3.
+    const size_t n1 = pass_qlo_, n2 = pass_qhi_ - pass_qlo_ - 1, n3 = m - pass_qhi_ - 1;
+    const size_t half = (n1 + 2 * n2 + 3 * n3) / 2;
+    if (half <= n1)
+      split = half;
+    else if (half <= n1 + 2 * n2)
+      split = pass_qlo_ + 1 + (half - n1) / 2;
+    else
+      split = pass_qhi_ + 1 + (half - n1 - 2 * n2) / 3;
+    split = std::clamp<size_t>(split, 1, m - 1);
+  }
+  first.q0 = 0;
+  first.q1 = split;
+  if (split < m) {
+    second.q0 = split;
+    second.q1 = m;
+    helper_->Start([](void* self) { static_cast<Clustering*>(self)->RunPart(1); }, this);
+  }
+  RunPart(0);
+  if (split < m) {
+    helper_->Wait();
+    found_.insert(found_.end(), found_second_.begin(), found_second_.end());
+    members_y_.insert(members_y_.end(), members_y_second_.begin(), members_y_second_.end());
+  }
+  const size_t part_count = split < m ? 2 : 1;
   bool pair_only = true;
-  first_tie_ = n_ + 1;
+  for (size_t k = 0; k < part_count; ++k) pair_only = pair_only && parts_[k].pair_only;
+  if (!pair_only) {
+    // More members join: put back what each part wrote before its first tie, and make the sums
+    // the parts did not keep there (stores of extended values are the dear part of the pass).
+    for (size_t k = 0; k < part_count; ++k) {
+      const PassPart& part = parts_[k];
+      for (size_t q = part.q0; q < part.q1; ++q) {
+        const uint32_t t = sl[q];
+        if (t >= part.first_tie) break;
+        if (t == x || t == y) continue;
+        std::memcpy(At(new_slot, t), &saved_[t], sizeof(Entry));
+        long double sum = 0.0L + D(x, t);
+        sum += D(y, t);
+        sum_[t] = sum;
+      }
+    }
+    AppendInIdOrder(members, 0);
+    found_.swap(members_y_);
+    AppendInIdOrder(members, 0);
+  } else {
+    pair_best_ = first.best;
+    pair_best_slot_ = first.best_slot;
+    if (part_count == 2 && second.best_slot != 0 &&
+        Better(second.best, second.best_slot, pair_best_, pair_best_slot_)) {
+      pair_best_ = second.best;
+      pair_best_slot_ = second.best_slot;
+    }
+  }
+  // Otherwise the new row is made again once all members are known.
+  return pair_only;
+}
+
+// The pair pass over the active slots at positions [q0, q1) of slots_ (see FusedPairPass).
+template <class Entry>
+void Clustering<Entry>::RunPart(size_t k) {
+  PassPart& part = parts_[k];
+  const uint32_t x = pass_x_, y = pass_y_, new_slot = pass_new_;
+  const long double d_min = pass_d_min_;
+  const size_t m = slots_.size();
+  const uint32_t* sl = slots_.data();
+  std::vector<uint32_t>& tied_x = *part.tied_x;
+  std::vector<uint32_t>& tied_y = *part.tied_y;
+  tied_x.clear();
+  tied_y.clear();
+  bool pair_only = true;
+  uint32_t first_tie = n_ + 1;
   long double best = kInf;
   uint32_t best_slot = 0;
-  // Ties to y are kept apart from those to x until the pass ends.
-  std::vector<uint32_t>& tied_y = members_y_;
-  tied_y.clear();
   // The new cluster takes the higher slot of the two, so its entry with t is the one of that
   // member, read just before.
   const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
@@ -374,8 +482,8 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
     sum += vy;
     if ((vx == d_min || vy == d_min) && !in_set_[t]) {
       in_set_[t] = 1;
-      (vx == d_min ? found_ : tied_y).push_back(t);
-      if (pair_only) first_tie_ = t;
+      (vx == d_min ? tied_x : tied_y).push_back(t);
+      if (pair_only) first_tie = t;
       pair_only = false;
     }
     if (pair_only) {
@@ -394,12 +502,14 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
   // read in address order), between them (one entry down the lower member's column) and above
   // both (two entries in each later row). Members' own sums are never read.
   const uint32_t lo = std::min(x, y);
+  const size_t qlo = pass_qlo_, qhi = pass_qhi_;
   Entry* const row_x = w_ + Row(x) - 1;
   Entry* const row_y = w_ + Row(y) - 1;
-  Entry* const row_n = w_ + rn - 1;
-  size_t q = 0;
-  for (; sl[q] < lo; ++q) visit(sl[q], row_x + sl[q], row_y + sl[q]);
-  for (++q; sl[q] < new_slot; ++q) {
+  Entry* const row_n = w_ + Row(new_slot) - 1;
+  size_t q = part.q0;
+  for (const size_t end = std::min(part.q1, qlo); q < end; ++q)
+    visit(sl[q], row_x + sl[q], row_y + sl[q]);
+  for (q = std::max(q, qlo + 1); q < std::min(part.q1, qhi); ++q) {
     if (q + kAhead < m) __builtin_prefetch(w_ + Row(sl[q + kAhead]) + lo - 1, 1);
     const uint32_t t = sl[q];
     Entry* down = w_ + Row(t) + lo - 1;
@@ -409,7 +519,7 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
       visit(t, row_n + t, down);
     }
   }
-  for (++q; q < m; ++q) {
+  for (q = std::max(q, qhi + 1); q < part.q1; ++q) {
     if (q + kAhead < m) {
       Entry* ahead = w_ + Row(sl[q + kAhead]) - 1;
       __builtin_prefetch(ahead + lo, 1);
@@ -418,26 +528,10 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
     Entry* row_t = w_ + Row(sl[q]) - 1;
     visit(sl[q], row_t + x, row_t + y);
   }
-  if (!pair_only) {
-    // More members join: put back what was written before the first tie, and make the sums
-    // the pass did not keep there (stores of extended values are the dear part of the pass).
-    for (const uint32_t t : slots_) {
-      if (t >= first_tie_) break;
-      if (t == x || t == y) continue;
-      std::memcpy(At(new_slot, t), &saved_[t], sizeof(Entry));
-      long double sum = 0.0L + D(x, t);
-      sum += D(y, t);
-      sum_[t] = sum;
-    }
-    AppendInIdOrder(members, 0);
-    found_.swap(tied_y);
-    AppendInIdOrder(members, 0);
-  } else {
-    pair_best_ = best;
-    pair_best_slot_ = best_slot;
-  }
-  // Otherwise the new row is made again once all members are known.
-  return pair_only;
+  part.pair_only = pair_only;
+  part.first_tie = first_tie;
+  part.best = best;
+  part.best_slot = best_slot;
 }
 
 template <class Entry>
@@ -472,7 +566,14 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   n_ = n;
   labels_ = &labels;
   reporter_ = &reporter;
-  return Cluster();
+  // A helper for the pair passes of large matrices, where threads are to be had.
+  std::unique_ptr<HelperThread> helper;
+  if (AvailableThreads() >= 2 && n >= g_split_from.load(std::memory_order_relaxed))
+    helper = std::make_unique<HelperThread>();
+  helper_ = helper.get();
+  const bool ok = Cluster();
+  helper_ = nullptr;
+  return ok;
 }
 
 template <class Entry>
@@ -497,7 +598,7 @@ void Clustering<Entry>::CopyRows() {
   // A fresh working triangle is mostly the kernel clearing its pages on first touch (seconds for
   // gigabytes), so a large one is copied in bands of equal area on all threads. Rows are
   // independent: the result is the same on any number of threads.
-  const unsigned threads = DefaultThreads();
+  const unsigned threads = AvailableThreads();
   if (threads <= 1 || TriangleSize(n) < kThreadedCopyEntries) {
     copy(0, n);
     return;
@@ -518,6 +619,9 @@ bool Clustering<Entry>::Cluster() {
   mind_.assign(n + 1, kInf);
   slots_.clear();
   slots_.reserve(n);
+  // The pass's lists never grow past n, so a pass on the helper never allocates.
+  for (auto* list : {&found_, &members_y_, &found_second_, &members_y_second_})
+    list->reserve(n + 1);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
   saved_.assign(n + 1, Entry{});
@@ -647,8 +751,8 @@ bool Clustering<Entry>::Cluster() {
     positions_.clear();
     for (const uint32_t x : members) {
       if (x == new_slot) continue;  // the new cluster keeps that slot
-      positions_.push_back(
-          static_cast<uint32_t>(std::lower_bound(slots_.begin(), slots_.end(), x) - slots_.begin()));
+      positions_.push_back(static_cast<uint32_t>(std::lower_bound(slots_.begin(), slots_.end(), x) -
+                                                 slots_.begin()));
     }
     ErasePositions(slots_, positions_);
 
@@ -704,6 +808,10 @@ struct UPGMAWorkspace::Impl {
 };
 
 size_t SetUPGMAPackedBytes(size_t bytes) { return g_packed_from_bytes.exchange(bytes); }
+
+size_t SetUPGMASplitFrom(size_t active) {
+  return g_split_from.exchange(std::max<size_t>(active, 2));
+}
 
 UPGMAWorkspace::UPGMAWorkspace() : impl_(std::make_unique<Impl>()) {}
 UPGMAWorkspace::~UPGMAWorkspace() = default;

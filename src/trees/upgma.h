@@ -55,7 +55,9 @@ class UPGMAWorkspace {
 //
 // Cost: one working triangle plus O(n); time typically O(n^2). Rows cache their nearest earlier
 // cluster; a cache is refreshed only when its neighbour was merged and the row reaches the top
-// of the queue, so the cubic worst case of refreshing every row at every step is rare.
+// of the queue, so the cubic worst case of refreshing every row at every step is rare. With two
+// threads or more (AvailableThreads), large matrices are copied on all of them and the pass
+// after each join runs on two while many clusters are left; the trees do not depend on it.
 bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,
            Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
 
@@ -63,6 +65,11 @@ bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, cons
 // (512 MB unless set; for tests and benchmarks). The trees are the same either way. Returns the
 // size set before.
 size_t SetUPGMAPackedBytes(size_t bytes);
+
+// With two threads or more, the pass over the active clusters that follows each join is split
+// between two of them from this many active clusters on (4096 unless set, at least 2; for tests
+// and benchmarks). The trees are the same either way. Returns the number set before.
+size_t SetUPGMASplitFrom(size_t active);
 
 // The same for a matrix of similarities s, clustered as the distances 1 - s (computed into the
 // working triangle, so no second matrix is made).

@@ -12,6 +12,7 @@ namespace velk {
 namespace {
 
 std::atomic<unsigned> g_threads{0};  // 0: not set, use the processors
+thread_local bool t_in_worker = false;
 
 }  // namespace
 
@@ -24,6 +25,11 @@ unsigned DefaultThreads() {
 
 void SetDefaultThreads(unsigned threads) { g_threads.store(threads, std::memory_order_relaxed); }
 
+WorkerScope::WorkerScope() : before_(t_in_worker) { t_in_worker = true; }
+WorkerScope::~WorkerScope() { t_in_worker = before_; }
+
+unsigned AvailableThreads() { return t_in_worker ? 1 : DefaultThreads(); }
+
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
   if (threads <= 1 || count <= 1) {
     for (size_t k = 0; k < count; ++k) work(k);
@@ -34,6 +40,7 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
   std::exception_ptr error;
   std::mutex error_mutex;
   auto run = [&] {
+    const WorkerScope scope;
     for (size_t k; (k = next.fetch_add(1)) < count;) {
       try {
         work(k);
@@ -51,6 +58,79 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
   run();
   for (std::thread& t : pool) t.join();
   if (error) std::rethrow_exception(error);
+}
+
+namespace {
+
+// How long a helper or a caller watches an atomic before it sleeps on it: about 20 to 50
+// microseconds of pause instructions, more than a clustering step takes to hand the next piece.
+constexpr int kWatchRounds = 4000;
+constexpr uint32_t kStop = 0x80000000u;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Returns a's value once it differs from `old`: watching first, then sleeping.
+uint32_t AwaitChange(const std::atomic<uint32_t>& a, uint32_t old) {
+  for (int k = 0; k < kWatchRounds; ++k) {
+    const uint32_t v = a.load(std::memory_order_acquire);
+    if (v != old) return v;
+    Pause();
+  }
+  for (;;) {
+    a.wait(old, std::memory_order_acquire);
+    const uint32_t v = a.load(std::memory_order_acquire);
+    if (v != old) return v;
+  }
+}
+
+}  // namespace
+
+HelperThread::HelperThread() : thread_([this] { Loop(); }) {}
+
+HelperThread::~HelperThread() {
+  started_.fetch_or(kStop, std::memory_order_release);
+  started_.notify_one();
+  thread_.join();
+}
+
+void HelperThread::Start(void (*task)(void*), void* arg) {
+  task_ = task;
+  arg_ = arg;
+  started_.fetch_add(1, std::memory_order_release);
+  started_.notify_one();
+}
+
+void HelperThread::Wait() {
+  const uint32_t target = started_.load(std::memory_order_relaxed) & ~kStop;
+  uint32_t done = done_.load(std::memory_order_acquire);
+  while (done != target) done = AwaitChange(done_, done);
+  if (error_) {
+    std::exception_ptr e = std::move(error_);
+    error_ = nullptr;
+    std::rethrow_exception(e);
+  }
+}
+
+void HelperThread::Loop() {
+  uint32_t seen = 0;
+  for (;;) {
+    const uint32_t now = AwaitChange(started_, seen);
+    if (now & kStop) return;
+    seen = now;
+    try {
+      task_(arg_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    done_.store(seen, std::memory_order_release);
+    done_.notify_one();
+  }
 }
 
 }  // namespace velk

@@ -309,16 +309,41 @@ class PackedTriangles {
   size_t before_;
 };
 
+// The pass after each join split between two threads from the second active cluster on, so
+// that every join of even a small matrix runs in two parts (with `on`).
+class SplitPasses {
+ public:
+  explicit SplitPasses(bool on = true)
+      : on_(on), threads_(DefaultThreads()), before_(on ? SetUPGMASplitFrom(2) : 0) {
+    if (on_) SetDefaultThreads(2);
+  }
+  ~SplitPasses() {
+    if (on_) {
+      SetUPGMASplitFrom(before_);
+      SetDefaultThreads(threads_);
+    }
+  }
+  SplitPasses(const SplitPasses&) = delete;
+  SplitPasses& operator=(const SplitPasses&) = delete;
+
+ private:
+  bool on_;
+  unsigned threads_;
+  size_t before_;
+};
+
 TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
   const RandomCase c = GetParam();
-  for (const bool packed : {false, true}) {
+  for (const int layout_kind : {0, 1, 2}) {
+    const bool packed = layout_kind == 1, split = layout_kind == 2;
     const PackedTriangles layout(packed);
+    const SplitPasses passes(split);
     for (int run = 0; run < c.runs; ++run) {
       const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
       std::mt19937_64 rng(seed);
       const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
-      SCOPED_TRACE(std::string(c.name) + (packed ? " packed" : "") + " seed " +
-                   std::to_string(seed) + " n " + std::to_string(n));
+      SCOPED_TRACE(std::string(c.name) + (packed ? " packed" : "") + (split ? " split" : "") +
+                   " seed " + std::to_string(seed) + " n " + std::to_string(n));
       const SimilarityMatrix d = RandomMatrix(rng, n, c.grid, c.special);
       ClusterBoth(d, Labels(n));
       if (::testing::Test::HasFailure()) return;
@@ -385,9 +410,10 @@ void NeighbouringLongDoubles() {
 }
 
 TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
-  for (const bool packed : {false, true}) {
-    SCOPED_TRACE(packed ? "packed" : "plain");
-    const PackedTriangles layout(packed);
+  for (const int layout_kind : {0, 1, 2}) {
+    SCOPED_TRACE(layout_kind == 0 ? "plain" : layout_kind == 1 ? "packed" : "split");
+    const PackedTriangles layout(layout_kind == 1);
+    const SplitPasses passes(layout_kind == 2);
     NeighbouringLongDoubles();
     if (HasFailure()) return;
   }
