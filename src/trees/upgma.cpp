@@ -506,26 +506,31 @@ void Clustering<Entry>::RunPart(size_t k) {
   Entry* const row_x = w_ + Row(x) - 1;
   Entry* const row_y = w_ + Row(y) - 1;
   Entry* const row_n = w_ + Row(new_slot) - 1;
+  // Bounds and base in locals: the saved copies are plain memory copies, after which members
+  // would be read again.
+  Entry* const w = w_;
+  const size_t q1 = part.q1;
   size_t q = part.q0;
-  for (const size_t end = std::min(part.q1, qlo); q < end; ++q)
+  for (const size_t end = std::min(q1, qlo); q < end; ++q)
     visit(sl[q], row_x + sl[q], row_y + sl[q]);
-  for (q = std::max(q, qlo + 1); q < std::min(part.q1, qhi); ++q) {
-    if (q + kAhead < m) __builtin_prefetch(w_ + Row(sl[q + kAhead]) + lo - 1, 1);
+  q = std::max(q, qlo + 1);
+  for (const size_t end = std::min(q1, qhi); q < end; ++q) {
+    if (q + kAhead < m) __builtin_prefetch(w + Row(sl[q + kAhead]) + lo - 1, 1);
     const uint32_t t = sl[q];
-    Entry* down = w_ + Row(t) + lo - 1;
+    Entry* down = w + Row(t) + lo - 1;
     if (x == lo) {
       visit(t, down, row_n + t);
     } else {
       visit(t, row_n + t, down);
     }
   }
-  for (q = std::max(q, qhi + 1); q < part.q1; ++q) {
+  for (q = std::max(q, qhi + 1); q < q1; ++q) {
     if (q + kAhead < m) {
-      Entry* ahead = w_ + Row(sl[q + kAhead]) - 1;
+      Entry* ahead = w + Row(sl[q + kAhead]) - 1;
       __builtin_prefetch(ahead + lo, 1);
       __builtin_prefetch(ahead + new_slot, 1);
     }
-    Entry* row_t = w_ + Row(sl[q]) - 1;
+    Entry* row_t = w + Row(sl[q]) - 1;
     visit(sl[q], row_t + x, row_t + y);
   }
   part.pair_only = pair_only;
