@@ -5,8 +5,8 @@
 //   kind 2  1 - standard Jaccard of random band data, 500 loci, 40 % presences, 5 % missing
 // Times cover the whole call, the copy of the input into the working triangle included (the
 // fast clustering reuses its workspace from one iteration to the next). `threads` is how many
-// threads the call may use: the copy, and from 4096 active clusters on the pass after each join
-// (so at 12000); compare threads:1 with fastcluster, which runs on one.
+// threads the call may use: the copy, and from 2048 active clusters on the pass after each join
+// (at 5000 and 12000); compare threads:1 with fastcluster, which runs on one.
 #include <benchmark/benchmark.h>
 
 #include <bit>

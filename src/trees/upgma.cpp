@@ -60,7 +60,7 @@ inline void Put(long double* p, long double v) { *p = v; }
 // packed.
 std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
 // From this many active clusters on, a pair pass is split between two threads where there are.
-std::atomic<size_t> g_split_from{4096};
+std::atomic<size_t> g_split_from{2048};
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few

@@ -67,7 +67,7 @@ bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, cons
 size_t SetUPGMAPackedBytes(size_t bytes);
 
 // With two threads or more, the pass over the active clusters that follows each join is split
-// between two of them from this many active clusters on (4096 unless set, at least 2; for tests
+// between two of them from this many active clusters on (2048 unless set, at least 2; for tests
 // and benchmarks). The trees are the same either way. Returns the number set before.
 size_t SetUPGMASplitFrom(size_t active);
 
