@@ -2,6 +2,7 @@
 // monomorphic loci, and Shannon's index bootstrapped over many such replicates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,6 +60,23 @@ class ReplicateRandom {
     }
     uint64_t s0 = s_[0], s1 = s_[1], s2 = s_[2], s3 = s_[3];
     auto next = [&] { return Step(s0, s1, s2, s3); };
+    while (count >= 4) {  // two words at a time, one test for all four halves
+      const uint64_t x1 = next(), x2 = next();
+      const uint64_t m[4] = {(x1 & 0xffffffffu) * n, (x1 >> 32) * n, (x2 & 0xffffffffu) * n,
+                             (x2 >> 32) * n};
+      const uint32_t low =
+          std::min(std::min(static_cast<uint32_t>(m[0]), static_cast<uint32_t>(m[1])),
+                   std::min(static_cast<uint32_t>(m[2]), static_cast<uint32_t>(m[3])));
+      if (__builtin_expect(low >= reject, 1)) {
+        sink.Two(static_cast<uint32_t>(m[0] >> 32), static_cast<uint32_t>(m[1] >> 32));
+        sink.Two(static_cast<uint32_t>(m[2] >> 32), static_cast<uint32_t>(m[3] >> 32));
+        count -= 4;
+        continue;
+      }
+      for (const uint64_t v : m) {
+        if (static_cast<uint32_t>(v) >= reject) sink.One(static_cast<uint32_t>(v >> 32)), --count;
+      }
+    }
     while (count >= 2) {
       const uint64_t x = next();
       const uint64_t m1 = (x & 0xffffffffu) * n, m2 = (x >> 32) * n;
