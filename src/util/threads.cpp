@@ -62,8 +62,9 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
 
 namespace {
 
-// How long a helper or a caller watches an atomic before it sleeps on it: about 20 to 50
-// microseconds of pause instructions, more than a clustering step takes to hand the next piece.
+// How long a helper or a caller watches an atomic before it sleeps on it: some tens of
+// microseconds of pause instructions (about 80 on the processor measured), more than a
+// clustering step takes to hand over the next piece.
 constexpr int kWatchRounds = 4000;
 constexpr uint32_t kStop = 0x80000000u;
 
