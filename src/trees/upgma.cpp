@@ -343,9 +343,9 @@ void Clustering<Entry>::RefreshRow(uint32_t a) {
   const uint32_t* ord = order_.data();
   const size_t size = order_.size();
   for (size_t q = 0; ord[q] != a; ++q) {
-    // Entries of clusters in later slots lie down a column, one per row: ask for them ahead.
-    if (q + kAhead < size && ord[q + kAhead] > a)
-      __builtin_prefetch(&w_[Row(ord[q + kAhead]) + a - 1]);
+    // Identifier order visits the row's own entries out of address order and those of clusters
+    // in later slots down a column, one per row: ask for both ahead.
+    if (q + kAhead < size) __builtin_prefetch(At(a, ord[q + kAhead]));
     const uint32_t t = ord[q];
     const long double v = D(a, t);
     if (v < best) {
