@@ -30,7 +30,7 @@ namespace {
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 // How many entries ahead a column walk asks for its memory.
-constexpr size_t kAhead = 16;
+constexpr size_t kAhead = 32;
 // From this many entries (10 or 16 MB) on, the working triangle is filled on all threads.
 constexpr size_t kThreadedCopyEntries = size_t{1} << 20;
 
