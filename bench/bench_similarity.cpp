@@ -134,8 +134,8 @@ void SlotFill(benchmark::State& state) {
   QuietReporter quiet;
   const int mode = static_cast<int>(state.range(0));
   const unsigned threads = static_cast<unsigned>(state.range(1));
-  const MatrixValues::LargePages before = MatrixValues::UseLargePages(
-      mode == 1 ? MatrixValues::LargePages::Always : MatrixValues::LargePages::Never);
+  const LargePageRule before =
+      MatrixValues::UseLargePages(mode == 1 ? LargePageRule::Always : LargePageRule::Never);
   SimilarityMatrix m(5000);
   // The slot has been filled before: its pages are the process's already. (The first touch of
   // 200 MB can cost far more than the fill itself, and one such iteration can be all that runs.)

@@ -15,11 +15,11 @@ namespace {
 // time for a 200 MB matrix against 0.2 s on small pages, bench_similarity Slot/5000x1000/fill,
 // on one system); where page faults are dear and large pages free, a 3.2 GB matrix took seconds
 // less (20000 x 200 end to end through velk-batch).
-std::atomic<MatrixValues::LargePages> g_large_pages{MatrixValues::LargePages::WhenFree};
+std::atomic<LargePageRule> g_large_pages{LargePageRule::WhenFree};
 
 }  // namespace
 
-MatrixValues::LargePages MatrixValues::UseLargePages(LargePages rule) {
+LargePageRule MatrixValues::UseLargePages(LargePageRule rule) {
   return g_large_pages.exchange(rule);
 }
 

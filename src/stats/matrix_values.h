@@ -63,9 +63,8 @@ class MatrixValues {
   // Blocks from this size on start on a large-page boundary and may be advised onto large pages:
   // never, always, or when the system has them free (the default; see util/large_pages.h).
   static constexpr size_t kLargeBlockBytes = size_t{4} << 20;
-  using LargePages = LargePageRule;
   // Sets the rule for blocks allocated from now on; returns the previous one.
-  static LargePages UseLargePages(LargePages rule);
+  static LargePageRule UseLargePages(LargePageRule rule);
 
  private:
   void Allocate(size_t count);  // room for `count` entries, old entries dropped

@@ -264,13 +264,12 @@ class Clustering {
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> hpos_;
   std::vector<uint32_t> members_;
-  std::vector<Entry> saved_;         // slot t -> entry (new slot, t) before the pair pass wrote it
-  std::vector<uint32_t> found_;      // members found by the pass at work, in slot order
-  std::vector<uint32_t> members_y_;  // members the pair pass found tied to its second cluster
-  std::vector<uint32_t> found_second_, members_y_second_;  // the same, second part of a split pass
+  std::vector<Entry> saved_;     // slot t -> entry (new slot, t) before the pair pass wrote it
+  std::vector<uint32_t> found_;  // members found by the pass at work, in slot order
 
-  // The pair pass at work: its pair, smallest distance and the members' positions in slots_.
-  uint32_t pass_x_ = 0, pass_y_ = 0, pass_new_ = 0;
+  // The pair pass at work: its pair (the new cluster takes the higher slot), smallest distance
+  // and the members' positions in slots_.
+  uint32_t pass_x_ = 0, pass_y_ = 0;
   long double pass_d_min_ = 0;
   size_t pass_qlo_ = 0, pass_qhi_ = 0;
   // What one part of the pair pass (positions [q0, q1) of slots_) found.
@@ -280,8 +279,7 @@ class Clustering {
     uint32_t first_tie = 0;  // slot of its first tie (n + 1: none): it wrote the slots before
     long double best = kInf;
     uint32_t best_slot = 0;
-    std::vector<uint32_t>* tied_x = nullptr;
-    std::vector<uint32_t>* tied_y = nullptr;
+    std::vector<uint32_t> tied_x, tied_y;  // members it found tied to x and to y, in slot order
   };
   PassPart parts_[2];
   HelperThread* helper_ = nullptr;  // runs the second part of large passes, when there is one
@@ -383,7 +381,6 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
   const uint32_t* sl = slots_.data();
   pass_x_ = x;
   pass_y_ = y;
-  pass_new_ = new_slot;
   pass_d_min_ = d_min;
   // Positions of the two members in slot order; the new cluster takes the higher slot.
   const uint32_t lo = std::min(x, y);
@@ -391,10 +388,6 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
   pass_qhi_ = static_cast<size_t>(std::lower_bound(sl + pass_qlo_, sl + m, new_slot) - sl);
   PassPart& first = parts_[0];
   PassPart& second = parts_[1];
-  first.tied_x = &found_;
-  first.tied_y = &members_y_;
-  second.tied_x = &found_second_;
-  second.tied_y = &members_y_second_;
   size_t split = m;
   if (helper_ != nullptr && m >= g_split_from.load(std::memory_order_relaxed)) {
     // Equal work: an entry in the members' rows counts 1, one down a column (between the
@@ -409,20 +402,16 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
       split = pass_qhi_ + 1 + (half - n1 - 2 * n2) / 3;
     split = std::clamp<size_t>(split, 1, m - 1);
   }
+  const size_t part_count = split < m ? 2 : 1;
   first.q0 = 0;
   first.q1 = split;
-  if (split < m) {
+  if (part_count == 2) {
     second.q0 = split;
     second.q1 = m;
     helper_->Start([](void* self) { static_cast<Clustering*>(self)->RunPart(1); }, this);
   }
   RunPart(0);
-  if (split < m) {
-    helper_->Wait();
-    found_.insert(found_.end(), found_second_.begin(), found_second_.end());
-    members_y_.insert(members_y_.end(), members_y_second_.begin(), members_y_second_.end());
-  }
-  const size_t part_count = split < m ? 2 : 1;
+  if (part_count == 2) helper_->Wait();
   bool pair_only = true;
   for (size_t k = 0; k < part_count; ++k) pair_only = pair_only && parts_[k].pair_only;
   if (!pair_only) {
@@ -440,9 +429,13 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
         sum_[t] = sum;
       }
     }
-    AppendInIdOrder(members, 0);
-    found_.swap(members_y_);
-    AppendInIdOrder(members, 0);
+    // Those tied to x first, then those tied to y, each in identifier order.
+    for (auto list : {&PassPart::tied_x, &PassPart::tied_y}) {
+      found_.clear();
+      for (size_t k = 0; k < part_count; ++k)
+        found_.insert(found_.end(), (parts_[k].*list).begin(), (parts_[k].*list).end());
+      AppendInIdOrder(members, 0);
+    }
   } else {
     pair_best_ = first.best;
     pair_best_slot_ = first.best_slot;
@@ -460,12 +453,12 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
 template <class Entry>
 void Clustering<Entry>::RunPart(size_t k) {
   PassPart& part = parts_[k];
-  const uint32_t x = pass_x_, y = pass_y_, new_slot = pass_new_;
+  const uint32_t x = pass_x_, y = pass_y_, new_slot = std::max(x, y);
   const long double d_min = pass_d_min_;
   const size_t m = slots_.size();
   const uint32_t* sl = slots_.data();
-  std::vector<uint32_t>& tied_x = *part.tied_x;
-  std::vector<uint32_t>& tied_y = *part.tied_y;
+  std::vector<uint32_t>& tied_x = part.tied_x;
+  std::vector<uint32_t>& tied_y = part.tied_y;
   tied_x.clear();
   tied_y.clear();
   bool pair_only = true;
@@ -625,7 +618,8 @@ bool Clustering<Entry>::Cluster() {
   slots_.clear();
   slots_.reserve(n);
   // The pass's lists never grow past n, so a pass on the helper never allocates.
-  for (auto* list : {&found_, &members_y_, &found_second_, &members_y_second_})
+  for (auto* list :
+       {&found_, &parts_[0].tied_x, &parts_[0].tied_y, &parts_[1].tied_x, &parts_[1].tied_y})
     list->reserve(n + 1);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
