@@ -228,7 +228,10 @@ class Clustering {
   long double Height(uint32_t k) const;
   bool FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                      std::vector<uint32_t>& members);
+  struct PassPart;
   void RunPart(size_t k);
+  template <bool kWrite>
+  size_t WalkPart(PassPart& part, size_t from);
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
   // order holding the smallest distance, once the top's neighbour is known to be valid.
   bool Less(uint32_t a, uint32_t b) const {
@@ -449,47 +452,72 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
   return pair_only;
 }
 
-// The pair pass over the active slots at positions [q0, q1) of slots_ (see FusedPairPass).
+// The pair pass over the active slots at positions [q0, q1) of slots_ (see FusedPairPass). It
+// runs as a pass that writes the new row until the first tie, then as one that only sums; each
+// has its own loops, so that the common one tests nothing but the tie.
 template <class Entry>
 void Clustering<Entry>::RunPart(size_t k) {
   PassPart& part = parts_[k];
+  part.tied_x.clear();
+  part.tied_y.clear();
+  part.best = kInf;
+  part.best_slot = 0;
+  part.first_tie = n_ + 1;
+  part.pair_only = true;
+  const size_t tie = WalkPart<true>(part, part.q0);
+  if (tie == part.q1) return;
+  part.first_tie = slots_[tie];
+  part.pair_only = false;
+  WalkPart<false>(part, tie + 1);
+}
+
+// Visits the active slots at positions [from, part.q1) of slots_. Writing (kWrite) it stops at
+// the first slot tied to a member, after summing it, and returns its position (q1: none);
+// otherwise it sums every slot and returns q1.
+template <class Entry>
+template <bool kWrite>
+size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
   const uint32_t x = pass_x_, y = pass_y_, new_slot = std::max(x, y);
   const long double d_min = pass_d_min_;
+  // Values equal to d_min have its significand: comparing that as an integer keeps the two
+  // extended comparisons off the common path.
+  uint64_t d_significand;
+  std::memcpy(&d_significand, &d_min, 8);
   const size_t m = slots_.size();
   const uint32_t* sl = slots_.data();
-  std::vector<uint32_t>& tied_x = part.tied_x;
-  std::vector<uint32_t>& tied_y = part.tied_y;
-  tied_x.clear();
-  tied_y.clear();
-  bool pair_only = true;
-  uint32_t first_tie = n_ + 1;
-  long double best = kInf;
-  uint32_t best_slot = 0;
-  // The new cluster takes the higher slot of the two, so its entry with t is the one of that
-  // member, read just before.
+  long double best = part.best;
+  uint32_t best_slot = part.best_slot;
+  // Returns true at a slot tied to a member (a new member: the pass stops writing there).
   const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
-    Entry* entry = x == new_slot ? ex : ey;
+    uint64_t sx, sy;
+    std::memcpy(&sx, ex, 8);
+    std::memcpy(&sy, ey, 8);
     const long double vx = Get(ex);
     long double sum = 0.0L + vx;
     const long double vy = Get(ey);
     sum += vy;
-    if ((vx == d_min || vy == d_min) && !in_set_[t]) {
+    bool tied = false;
+    if (((sx == d_significand) | (sy == d_significand)) && (vx == d_min || vy == d_min) &&
+        !in_set_[t]) [[unlikely]] {
       in_set_[t] = 1;
-      (vx == d_min ? tied_x : tied_y).push_back(t);
-      if (pair_only) first_tie = t;
-      pair_only = false;
+      (vx == d_min ? part.tied_x : part.tied_y).push_back(t);
+      tied = true;
     }
-    if (pair_only) {
-      const long double v = sum * 0.5L;               // exactly sum / 2, without a division
-      std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
-      Put(entry, v);
-      if (Better(v, t, best, best_slot)) {
-        best = v;
-        best_slot = t;
-      }
-    } else {
+    if (!kWrite || tied) {
       sum_[t] = sum;
+      return tied;
     }
+    // The new cluster takes the higher slot of the two, so its entry with t is the one of that
+    // member, read just before.
+    Entry* entry = x == new_slot ? ex : ey;
+    const long double v = sum * 0.5L;               // exactly sum / 2, without a division
+    std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
+    Put(entry, v);
+    if (Better(v, t, best, best_slot)) {
+      best = v;
+      best_slot = t;
+    }
+    return false;
   };
   // The active slots fall in three runs: below both members (both entries in the members' rows,
   // read in address order), between them (one entry down the lower member's column) and above
@@ -503,33 +531,32 @@ void Clustering<Entry>::RunPart(size_t k) {
   // would be read again.
   Entry* const w = w_;
   const size_t q1 = part.q1;
-  size_t q = part.q0;
-  for (const size_t end = std::min(q1, qlo); q < end; ++q)
-    visit(sl[q], row_x + sl[q], row_y + sl[q]);
-  q = std::max(q, qlo + 1);
-  for (const size_t end = std::min(q1, qhi); q < end; ++q) {
-    if (q + kAhead < m) __builtin_prefetch(w + Row(sl[q + kAhead]) + lo - 1, 1);
-    const uint32_t t = sl[q];
-    Entry* down = w + Row(t) + lo - 1;
-    if (x == lo) {
-      visit(t, down, row_n + t);
-    } else {
-      visit(t, row_n + t, down);
+  const auto walk = [&]() -> size_t {
+    size_t q = from;
+    for (const size_t end = std::min(q1, qlo); q < end; ++q)
+      if (visit(sl[q], row_x + sl[q], row_y + sl[q]) && kWrite) return q;
+    q = std::max(q, qlo + 1);
+    for (const size_t end = std::min(q1, qhi); q < end; ++q) {
+      if (q + kAhead < m) __builtin_prefetch(w + Row(sl[q + kAhead]) + lo - 1, 1);
+      const uint32_t t = sl[q];
+      Entry* down = w + Row(t) + lo - 1;
+      if ((x == lo ? visit(t, down, row_n + t) : visit(t, row_n + t, down)) && kWrite) return q;
     }
-  }
-  for (q = std::max(q, qhi + 1); q < q1; ++q) {
-    if (q + kAhead < m) {
-      Entry* ahead = w + Row(sl[q + kAhead]) - 1;
-      __builtin_prefetch(ahead + lo, 1);
-      __builtin_prefetch(ahead + new_slot, 1);
+    for (q = std::max(q, qhi + 1); q < q1; ++q) {
+      if (q + kAhead < m) {
+        Entry* ahead = w + Row(sl[q + kAhead]) - 1;
+        __builtin_prefetch(ahead + lo, 1);
+        __builtin_prefetch(ahead + new_slot, 1);
+      }
+      Entry* row_t = w + Row(sl[q]) - 1;
+      if (visit(sl[q], row_t + x, row_t + y) && kWrite) return q;
     }
-    Entry* row_t = w + Row(sl[q]) - 1;
-    visit(sl[q], row_t + x, row_t + y);
-  }
-  part.pair_only = pair_only;
-  part.first_tie = first_tie;
+    return q1;
+  };
+  const size_t stop = walk();
   part.best = best;
   part.best_slot = best_slot;
+  return stop;
 }
 
 template <class Entry>
