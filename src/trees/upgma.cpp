@@ -218,7 +218,13 @@ class Clustering {
   }
   // Appends the slots in found_[from..] to `members` in identifier order.
   void AppendInIdOrder(std::vector<uint32_t>& members, size_t from);
-  Entry* At(uint32_t a, uint32_t b) { return a > b ? w_ + Row(a) + b - 1 : w_ + Row(b) + a - 1; }
+  // The entry of slots a and b (a != b). Without a branch: a refresh scan, in identifier order,
+  // meets the two orders of slots at random, and mispredicted branches cost it a sixth of its
+  // time.
+  Entry* At(uint32_t a, uint32_t b) {
+    const uint32_t swap = (a ^ b) & (0u - static_cast<uint32_t>(a < b));
+    return w_ + Row(a ^ swap) + (b ^ swap) - 1;
+  }
   long double D(uint32_t a, uint32_t b) { return Get(At(a, b)); }
   bool NeighbourValid(uint32_t a) const {
     const uint32_t b = nn_[a];
