@@ -519,7 +519,8 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
     const long double v = sum * 0.5L;               // exactly sum / 2, without a division
     std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
     Put(entry, v);
-    if (Better(v, t, best, best_slot)) {
+    // One comparison on the common path: most values are above the row's minimum so far.
+    if (v <= best && Better(v, t, best, best_slot)) [[unlikely]] {
       best = v;
       best_slot = t;
     }
