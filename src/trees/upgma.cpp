@@ -121,17 +121,24 @@ OrderKey KeyOf(const Entry* p) {
   return (OrderKey{exponent} << 64) | significand;
 }
 
+// How many of a row's smallest entries its first reading keeps (see RefreshRow).
+constexpr unsigned kKept = 4;
+
 // The smallest of v[0..count) that is not NaN and the position (from 1) of its first occurrence;
-// kInf and 0 when there is none.
+// kInf and 0 when there is none. `kept` receives the positions of the row's kKept smallest
+// entries in order (value, then position; the first is the minimum's) and `kept_count` how many
+// there are (none when the plain comparison had to decide).
 //
 // The scan compares a 64-bit prefix of the key (exponent, then the 48 significand bits after the
-// explicit integer bit) and looks at the whole key only when prefixes are equal, so that the
-// running minimum is a rarely taken branch rather than a chain of conditional moves.
+// explicit integer bit) and looks at whole keys only when a prefix is at most the largest kept
+// one, so that keeping is a rarely taken branch rather than a chain of conditional moves.
 template <class Entry>
-void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t& first) {
+void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t& first,
+                  uint32_t* kept, uint8_t& kept_count) {
   constexpr uint64_t kInfPrefix = uint64_t{0x7fff} << 48;
-  uint64_t best = kInfPrefix;  // no finite value has this prefix; +Inf is never a minimum
-  uint32_t best_pos = 0;
+  uint64_t worst = kInfPrefix;  // no finite value has this prefix; +Inf is never a minimum
+  unsigned size = 0;
+  OrderKey keys[kKept];  // of the kept entries
   for (uint32_t b = 0; b < count; ++b) {
     uint64_t significand;
     uint16_t exponent;
@@ -150,18 +157,30 @@ void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t
       }
       minimum = m;
       first = pos;
+      kept_count = 0;
       return;
     }
     const uint64_t prefix = (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
-    if (prefix <= best) [[unlikely]] {
-      if (prefix < best || KeyOf(v + b) < KeyOf(v + best_pos - 1)) {
-        best = prefix;
-        best_pos = b + 1;
+    if (prefix <= worst) [[unlikely]] {
+      // Kept when below the largest kept entry (an equal one came earlier and stays before).
+      const OrderKey key = (OrderKey{exponent} << 64) | significand;
+      if (size == kKept && !(key < keys[kKept - 1])) continue;
+      unsigned j = size < kKept ? size++ : kKept - 1;
+      for (; j > 0 && key < keys[j - 1]; --j) {
+        keys[j] = keys[j - 1];
+        kept[j] = kept[j - 1];
+      }
+      keys[j] = key;
+      kept[j] = b + 1;
+      if (size == kKept) {
+        const auto last = static_cast<uint64_t>(keys[kKept - 1]);
+        worst = (static_cast<uint64_t>(keys[kKept - 1] >> 64) << 48) | ((last << 1) >> 16);
       }
     }
   }
-  first = best_pos;
-  minimum = best_pos == 0 ? kInf : Get(v + best_pos - 1);
+  first = size > 0 ? kept[0] : 0;
+  minimum = size > 0 ? Get(v + kept[0] - 1) : kInf;
+  kept_count = static_cast<uint8_t>(size);
 }
 
 // Removes v's entries at `positions` (distinct, any order; sorted here), moving each run between
@@ -264,6 +283,10 @@ class Clustering {
   std::vector<uint8_t> active_;        // slot -> still a current cluster
   std::vector<uint32_t> nn_;           // slot -> slot of its row's nearest cluster (0: none)
   std::vector<long double> mind_;      // slot -> row minimum (lower bound when stale)
+  // A row's kKept smallest entries from its first reading (the copy), kKept slots a row in
+  // order, how many there are, and which is next after nn_; a row made by a join keeps none.
+  std::vector<uint32_t> kept_;
+  std::vector<uint8_t> kept_count_, kept_next_;
   std::vector<uint32_t> order_;        // active slots in identifier order
   std::vector<uint32_t> positions_;    // places in order_ or slots_ of the members that leave
   std::vector<uint32_t> slots_;        // active slots in slot order
@@ -342,7 +365,20 @@ void Clustering<Entry>::HeapRemove(uint32_t slot) {
 
 template <class Entry>
 void Clustering<Entry>::RefreshRow(uint32_t a) {
-  // The old minimum is a lower bound: the first entry reaching it is the answer.
+  // A row only loses entries and its values never change, so while one of the smallest entries
+  // kept from its first reading is still in it, the first such is its minimum. (The rows of the
+  // individuals are the ones read cold from memory; a joined cluster's row was just written.)
+  const uint32_t* kept = kept_.data() + static_cast<size_t>(a) * kKept;
+  while (kept_next_[a] < kept_count_[a]) {
+    const uint32_t t = kept[kept_next_[a]++];
+    if (active_[t] && id_[t] < id_[a]) {
+      mind_[a] = D(a, t);
+      nn_[a] = t;
+      return;
+    }
+  }
+  // Otherwise the whole row is read. The old minimum is a lower bound: the first entry reaching
+  // it is the answer.
   const long double bound = mind_[a];
   long double best = kInf;
   uint32_t best_slot = 0;
@@ -624,7 +660,9 @@ void Clustering<Entry>::CopyRows() {
       } else {
         for (uint32_t b = 0; b < a; ++b) std::memcpy(r + b, from + b, sizeof(Entry));
       }
-      FirstMinimum(r, a - 1, mind_[a], nn_[a]);
+      FirstMinimum(r, a - 1, mind_[a], nn_[a], &kept_[static_cast<size_t>(a) * kKept],
+                   kept_count_[a]);
+      kept_next_[a] = 1;
     }
   };
   // A fresh working triangle is mostly the kernel clearing its pages on first touch (seconds for
@@ -649,6 +687,9 @@ bool Clustering<Entry>::Cluster() {
   active_.assign(n + 1, 0);
   nn_.assign(n + 1, 0);
   mind_.assign(n + 1, kInf);
+  kept_.resize((n + 1) * size_t{kKept});
+  kept_count_.assign(n + 1, 0);
+  kept_next_.assign(n + 1, 0);
   slots_.clear();
   slots_.reserve(n);
   // The pass's lists never grow past n, so a pass on the helper never allocates.
@@ -815,6 +856,7 @@ bool Clustering<Entry>::Cluster() {
     order_.push_back(new_slot);
     mind_[new_slot] = best;
     nn_[new_slot] = best_slot;
+    kept_count_[new_slot] = 0;
     HeapPush(new_slot);
   }
 
