@@ -113,12 +113,25 @@ void ReadParts(const Entry* p, uint64_t& significand, uint16_t& exponent) {
   std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, 2);
 }
 
+inline OrderKey Key(uint16_t exponent, uint64_t significand) {
+  return (OrderKey{exponent} << 64) | significand;
+}
+
 template <class Entry>
 OrderKey KeyOf(const Entry* p) {
   uint64_t significand;
   uint16_t exponent;
   ReadParts(p, significand, exponent);
-  return (OrderKey{exponent} << 64) | significand;
+  return Key(exponent, significand);
+}
+
+// A 64-bit prefix of a key that orders as the key does up to ties: the exponent, then the 48
+// significand bits after the explicit integer bit.
+inline uint64_t Prefix(uint16_t exponent, uint64_t significand) {
+  return (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
+}
+inline uint64_t Prefix(OrderKey key) {
+  return Prefix(static_cast<uint16_t>(key >> 64), static_cast<uint64_t>(key));
 }
 
 // How many of a row's smallest entries its first reading keeps (see RefreshRow).
@@ -129,9 +142,8 @@ constexpr unsigned kKept = 4;
 // entries in order (value, then position; the first is the minimum's) and `kept_count` how many
 // there are (none when the plain comparison had to decide).
 //
-// The scan compares a 64-bit prefix of the key (exponent, then the 48 significand bits after the
-// explicit integer bit) and looks at whole keys only when a prefix is at most the largest kept
-// one, so that keeping is a rarely taken branch rather than a chain of conditional moves.
+// The scan compares key prefixes and looks at whole keys only when a prefix is at most the
+// largest kept one, so that keeping is a rarely taken branch rather than a chain of conditional moves.
 template <class Entry>
 void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t& first,
                   uint32_t* kept, uint8_t& kept_count) {
@@ -160,10 +172,9 @@ void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t
       kept_count = 0;
       return;
     }
-    const uint64_t prefix = (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
-    if (prefix <= worst) [[unlikely]] {
+    if (Prefix(exponent, significand) <= worst) [[unlikely]] {
       // Kept when below the largest kept entry (an equal one came earlier and stays before).
-      const OrderKey key = (OrderKey{exponent} << 64) | significand;
+      const OrderKey key = Key(exponent, significand);
       if (size == kKept && !(key < keys[kKept - 1])) continue;
       unsigned j = size < kKept ? size++ : kKept - 1;
       for (; j > 0 && key < keys[j - 1]; --j) {
@@ -172,10 +183,7 @@ void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t
       }
       keys[j] = key;
       kept[j] = b + 1;
-      if (size == kKept) {
-        const auto last = static_cast<uint64_t>(keys[kKept - 1]);
-        worst = (static_cast<uint64_t>(keys[kKept - 1] >> 64) << 48) | ((last << 1) >> 16);
-      }
+      if (size == kKept) worst = Prefix(keys[kKept - 1]);
     }
   }
   first = size > 0 ? kept[0] : 0;
@@ -502,8 +510,6 @@ void Clustering<Entry>::RunPart(size_t k) {
   PassPart& part = parts_[k];
   part.tied_x.clear();
   part.tied_y.clear();
-  part.best = kInf;
-  part.best_slot = 0;
   part.first_tie = n_ + 1;
   part.pair_only = true;
   const size_t tie = WalkPart<true>(part, part.q0);
@@ -527,8 +533,9 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
   std::memcpy(&d_significand, &d_min, 8);
   const size_t m = slots_.size();
   const uint32_t* sl = slots_.data();
-  long double best = part.best;
-  uint32_t best_slot = part.best_slot;
+  // The new row's minimum so far and its first slot (writing only).
+  long double best = kInf;
+  uint32_t best_slot = 0;
   // Returns true at a slot tied to a member (a new member: the pass stops writing there).
   const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
     uint64_t sx, sy;
@@ -597,8 +604,10 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
     return q1;
   };
   const size_t stop = walk();
-  part.best = best;
-  part.best_slot = best_slot;
+  if constexpr (kWrite) {
+    part.best = best;
+    part.best_slot = best_slot;
+  }
   return stop;
 }
 
