@@ -121,6 +121,16 @@ void BM_UPGMA_FastOfSimilarities(benchmark::State& state) {
   RunFast(state, s, true, 1, kind);
 }
 
+// The fast clustering with its pair passes on the extended-precision unit alone, as on a
+// processor without AVX2.
+void BM_UPGMA_FastWithoutVectorPass(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint16_t>(state.range(1));
+  const bool before = SetUPGMAVectorPass(false);
+  RunFast(state, Distances(kind, n), false, 1, kind);
+  SetUPGMAVectorPass(before);
+}
+
 void BM_UPGMA_Plain(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const auto n = static_cast<uint16_t>(state.range(1));
@@ -160,6 +170,11 @@ BENCHMARK(BM_UPGMA_Fast)
 BENCHMARK(BM_UPGMA_FastOfSimilarities)
     ->ArgNames({"kind", "n"})
     ->ArgsProduct({{2}, {2000, 5000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_UPGMA_FastWithoutVectorPass)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{0, 2}, {2000, 5000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_UPGMA_Plain)

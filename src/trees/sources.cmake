@@ -8,6 +8,12 @@ target_sources(velkcore PRIVATE
   trees/replicates.cpp
   trees/rsupport.cpp
 )
+# The pair pass's means in vector lanes, built for AVX2 alone and chosen at run time.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+  target_sources(velkcore PRIVATE trees/upgma_pass_avx2.cpp)
+  set_source_files_properties(trees/upgma_pass_avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2")
+  set_source_files_properties(trees/upgma.cpp PROPERTIES COMPILE_DEFINITIONS VELK_X86_KERNELS)
+endif()
 # Replicate series run on several threads.
 find_package(Threads REQUIRED)
 target_link_libraries(velkcore PUBLIC Threads::Threads)

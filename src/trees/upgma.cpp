@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -9,9 +10,11 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "trees/upgma_pass.h"
 #include "util/large_pages.h"
 #include "util/threads.h"
 
@@ -61,6 +64,9 @@ inline void Put(long double* p, long double v) { *p = v; }
 std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
 // From this many active clusters on, a pair pass is split between two threads where there are.
 std::atomic<size_t> g_split_from{2048};
+// Whether pair passes make their means in vector lanes where the processor can (see
+// trees/upgma_pass.h).
+std::atomic<bool> g_vector_pass{true};
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
@@ -143,7 +149,8 @@ constexpr unsigned kKept = 4;
 // there are (none when the plain comparison had to decide).
 //
 // The scan compares key prefixes and looks at whole keys only when a prefix is at most the
-// largest kept one, so that keeping is a rarely taken branch rather than a chain of conditional moves.
+// largest kept one, so that keeping is a rarely taken branch rather than a chain of conditional
+// moves.
 template <class Entry>
 void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t& first,
                   uint32_t* kept, uint8_t& kept_count) {
@@ -264,7 +271,8 @@ class Clustering {
   struct PassPart;
   void RunPart(size_t k);
   template <bool kWrite>
-  size_t WalkPart(PassPart& part, size_t from);
+  size_t WalkPart(PassPart& part, size_t from, size_t to);
+  size_t VectorWalk(PassPart& part);
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
   // order holding the smallest distance, once the top's neighbour is known to be valid.
   bool Less(uint32_t a, uint32_t b) const {
@@ -287,10 +295,10 @@ class Clustering {
   const LabelList* labels_ = nullptr;
   Reporter* reporter_ = nullptr;
 
-  std::vector<uint32_t> id_;           // slot -> cluster identifier
-  std::vector<uint8_t> active_;        // slot -> still a current cluster
-  std::vector<uint32_t> nn_;           // slot -> slot of its row's nearest cluster (0: none)
-  std::vector<long double> mind_;      // slot -> row minimum (lower bound when stale)
+  std::vector<uint32_t> id_;       // slot -> cluster identifier
+  std::vector<uint8_t> active_;    // slot -> still a current cluster
+  std::vector<uint32_t> nn_;       // slot -> slot of its row's nearest cluster (0: none)
+  std::vector<long double> mind_;  // slot -> row minimum (lower bound when stale)
   // A row's kKept smallest entries from its first reading (the copy), kKept slots a row in
   // order, how many there are, and which is next after nn_; a row made by a join keeps none.
   std::vector<uint32_t> kept_;
@@ -323,6 +331,7 @@ class Clustering {
   };
   PassPart parts_[2];
   HelperThread* helper_ = nullptr;  // runs the second part of large passes, when there is one
+  bool vector_pass_ = false;        // writing walks go through upgma_pass::Walk
   long double pair_best_ = kInf;    // the new row's minimum and its first slot, from the pass
   uint32_t pair_best_slot_ = 0;
 };
@@ -512,19 +521,66 @@ void Clustering<Entry>::RunPart(size_t k) {
   part.tied_y.clear();
   part.first_tie = n_ + 1;
   part.pair_only = true;
-  const size_t tie = WalkPart<true>(part, part.q0);
+  part.best = kInf;
+  part.best_slot = 0;
+  const size_t tie = vector_pass_ ? VectorWalk(part) : WalkPart<true>(part, part.q0, part.q1);
   if (tie == part.q1) return;
   part.first_tie = slots_[tie];
   part.pair_only = false;
-  WalkPart<false>(part, tie + 1);
+  WalkPart<false>(part, tie + 1, part.q1);
 }
 
-// Visits the active slots at positions [from, part.q1) of slots_. Writing (kWrite) it stops at
-// the first slot tied to a member, after summing it, and returns its position (q1: none);
-// otherwise it sums every slot and returns q1.
+// The writing walk of a part in vector lanes, handing the groups of four it does not take (a
+// tie, values outside its range) to the plain walk. Returns the position of the first tie, or
+// q1 when there is none.
+template <class Entry>
+size_t Clustering<Entry>::VectorWalk(PassPart& part) {
+  upgma_pass::MeanWalk walk;
+  walk.triangle = reinterpret_cast<unsigned char*>(w_);
+  walk.packed = std::is_same_v<Entry, Packed>;
+  walk.slots = slots_.data();
+  walk.count = slots_.size();
+  walk.qlo = pass_qlo_;
+  walk.qhi = pass_qhi_;
+  walk.end = part.q1;
+  walk.lo = std::min(pass_x_, pass_y_);
+  walk.hi = std::max(pass_x_, pass_y_);
+  walk.ids = id_.data();
+  walk.saved = reinterpret_cast<unsigned char*>(saved_.data());
+  // Ties are found by their bits, and -0 equals the +0 the lanes hold.
+  const long double tie = pass_d_min_ == 0 ? 0.0L : pass_d_min_;
+  ReadParts(&tie, walk.tie_significand, walk.tie_exponent);
+  size_t q = part.q0;
+  // A run of groups the vector walk cannot take (values outside its range) gets longer plain
+  // stretches, so that such data costs little more than the plain walk.
+  size_t stretch = 4;
+  for (;;) {
+    // The lanes order the minimum by its bits, which only holds for +0, positive and +Inf.
+    if (std::signbit(part.best) || std::isnan(part.best)) return WalkPart<true>(part, q, part.q1);
+    ReadParts(&part.best, walk.best_significand, walk.best_exponent);
+    walk.best_slot = part.best_slot;
+    const size_t stop = upgma_pass::Walk(walk, q);
+    if (walk.best_slot != part.best_slot) {
+      part.best = 0;
+      std::memcpy(&part.best, &walk.best_significand, 8);
+      std::memcpy(reinterpret_cast<unsigned char*>(&part.best) + 8, &walk.best_exponent, 2);
+      part.best_slot = walk.best_slot;
+    }
+    if (stop >= part.q1) return part.q1;
+    stretch = stop == q ? std::min<size_t>(2 * stretch, 256) : 4;
+    const size_t end = std::min(stop + stretch, part.q1);
+    const size_t tied = WalkPart<true>(part, stop, end);
+    if (tied < end) return tied;
+    q = end;
+  }
+}
+
+// Visits the active slots at positions [from, to) of slots_. Writing (kWrite) it stops at the
+// first slot tied to a member, after summing it, and returns its position (`to`: none), and
+// carries the part's minimum on; otherwise it sums every slot and returns `to`.
 template <class Entry>
 template <bool kWrite>
-size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
+size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
   const uint32_t x = pass_x_, y = pass_y_, new_slot = std::max(x, y);
   const long double d_min = pass_d_min_;
   // Values equal to d_min have its significand: comparing that as an integer keeps the two
@@ -534,8 +590,8 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
   const size_t m = slots_.size();
   const uint32_t* sl = slots_.data();
   // The new row's minimum so far and its first slot (writing only).
-  long double best = kInf;
-  uint32_t best_slot = 0;
+  long double best = part.best;
+  uint32_t best_slot = part.best_slot;
   // Returns true at a slot tied to a member (a new member: the pass stops writing there).
   const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
     uint64_t sx, sy;
@@ -580,7 +636,7 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from) {
   // Bounds and base in locals: the saved copies are plain memory copies, after which members
   // would be read again.
   Entry* const w = w_;
-  const size_t q1 = part.q1;
+  const size_t q1 = to;
   const auto walk = [&]() -> size_t {
     size_t q = from;
     for (const size_t end = std::min(q1, qlo); q < end; ++q)
@@ -636,7 +692,8 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   }
   if (matrix.v.size() != TriangleSize(n))
     throw std::invalid_argument("UPGMA: the matrix does not hold n(n+1)/2 entries");
-  w_ = static_cast<Entry*>(buffer.Reserve(matrix.v.size() * sizeof(Entry)));
+  // The vector walk reads 16 bytes at each entry: packed entries are followed by 6 more bytes.
+  w_ = static_cast<Entry*>(buffer.Reserve(matrix.v.size() * sizeof(Entry) + 16));
   source_ = matrix.v.data();
   one_minus_ = similarities;
   nodes_ = &nodes;
@@ -648,6 +705,8 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   if (AvailableThreads() >= 2 && n >= g_split_from.load(std::memory_order_relaxed))
     helper = std::make_unique<HelperThread>();
   helper_ = helper.get();
+  static const bool vector_lanes = upgma_pass::Available();
+  vector_pass_ = vector_lanes && g_vector_pass.load(std::memory_order_relaxed);
   const bool ok = Cluster();
   helper_ = nullptr;
   return ok;
@@ -878,6 +937,17 @@ bool Clustering<Entry>::Cluster() {
 
 }  // namespace
 
+#if !defined(VELK_X86_KERNELS)
+// Without the vector lanes every pass takes the plain walk.
+namespace upgma_pass {
+bool Available() { return false; }
+size_t Walk(MeanWalk&, size_t from) { return from; }
+void Means(const long double*, const long double*, long double*, bool* done, size_t count) {
+  std::fill(done, done + count, false);
+}
+}  // namespace upgma_pass
+#endif
+
 struct UPGMAWorkspace::Impl {
   TriangleBuffer buffer;
   Clustering<long double> plain;
@@ -896,6 +966,8 @@ size_t SetUPGMAPackedBytes(size_t bytes) { return g_packed_from_bytes.exchange(b
 size_t SetUPGMASplitFrom(size_t active) {
   return g_split_from.exchange(std::max<size_t>(active, 2));
 }
+
+bool SetUPGMAVectorPass(bool on) { return g_vector_pass.exchange(on); }
 
 UPGMAWorkspace::UPGMAWorkspace() : impl_(std::make_unique<Impl>()) {}
 UPGMAWorkspace::~UPGMAWorkspace() = default;

@@ -71,6 +71,11 @@ size_t SetUPGMAPackedBytes(size_t bytes);
 // and benchmarks). The trees are the same either way. Returns the number set before.
 size_t SetUPGMASplitFrom(size_t active);
 
+// Whether the pass after each join computes its means four at a time in vector lanes where the
+// processor has AVX2 (on unless set; for tests and benchmarks). The trees are the same either
+// way. Returns the setting before.
+bool SetUPGMAVectorPass(bool on);
+
 // The same for a matrix of similarities s, clustered as the distances 1 - s (computed into the
 // working triangle, so no second matrix is made).
 bool UPGMAOfSimilarities(const SimilarityMatrix& similarities, NodeTable& nodes, uint16_t n,

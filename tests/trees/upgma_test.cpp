@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "tree_test_support.h"
 #include "trees/newick.h"
+#include "trees/upgma_pass.h"
 #include "upgma_reference.h"
 #include "util/threads.h"
 
@@ -332,18 +335,39 @@ class SplitPasses {
   size_t before_;
 };
 
+// The pair passes on the extended-precision unit alone, as on a processor without AVX2 (with
+// `on`).
+class WithoutVectorPass {
+ public:
+  explicit WithoutVectorPass(bool on = true)
+      : on_(on), before_(on ? SetUPGMAVectorPass(false) : true) {}
+  ~WithoutVectorPass() {
+    if (on_) SetUPGMAVectorPass(before_);
+  }
+  WithoutVectorPass(const WithoutVectorPass&) = delete;
+  WithoutVectorPass& operator=(const WithoutVectorPass&) = delete;
+
+ private:
+  bool on_;
+  bool before_;
+};
+
+// The ways a clustering can run: plain, packed, split between threads, without vector lanes.
+constexpr int kLayouts = 4;
+const char* const kLayoutNames[kLayouts] = {"", " packed", " split", " without vector pass"};
+
 TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
   const RandomCase c = GetParam();
-  for (const int layout_kind : {0, 1, 2}) {
-    const bool packed = layout_kind == 1, split = layout_kind == 2;
-    const PackedTriangles layout(packed);
-    const SplitPasses passes(split);
+  for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
+    const PackedTriangles layout(layout_kind == 1);
+    const SplitPasses passes(layout_kind == 2);
+    const WithoutVectorPass unit(layout_kind == 3);
     for (int run = 0; run < c.runs; ++run) {
       const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
       std::mt19937_64 rng(seed);
       const auto n = static_cast<uint16_t>(2 + rng() % (c.max_n - 1));
-      SCOPED_TRACE(std::string(c.name) + (packed ? " packed" : "") + (split ? " split" : "") +
-                   " seed " + std::to_string(seed) + " n " + std::to_string(n));
+      SCOPED_TRACE(std::string(c.name) + kLayoutNames[layout_kind] + " seed " +
+                   std::to_string(seed) + " n " + std::to_string(n));
       const SimilarityMatrix d = RandomMatrix(rng, n, c.grid, c.special);
       ClusterBoth(d, Labels(n));
       if (::testing::Test::HasFailure()) return;
@@ -410,13 +434,94 @@ void NeighbouringLongDoubles() {
 }
 
 TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
-  for (const int layout_kind : {0, 1, 2}) {
-    SCOPED_TRACE(layout_kind == 0 ? "plain" : layout_kind == 1 ? "packed" : "split");
+  for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
+    SCOPED_TRACE(std::string("layout") + kLayoutNames[layout_kind]);
     const PackedTriangles layout(layout_kind == 1);
     const SplitPasses passes(layout_kind == 2);
+    const WithoutVectorPass unit(layout_kind == 3);
     NeighbouringLongDoubles();
     if (HasFailure()) return;
   }
+}
+
+// An extended value from its parts (sign and exponent in one word).
+long double Extended(uint16_t sign_exponent, uint64_t significand) {
+  long double v = 0;
+  std::memcpy(&v, &significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &sign_exponent, 2);
+  return v;
+}
+
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// The pass's means in vector lanes against the extended-precision unit, bit for bit, on values
+// chosen to meet every rounding case: exponents apart by 0 to 70 (the carry, the shifts past 64
+// places), low bits that make exact halfway sums (ties to even both ways), significands of all
+// ones (rounding up to the next power of two), zeros; and values it must leave to the unit.
+TEST(UPGMAVectorPass, MeansAreTheExtendedPrecisionOnes) {
+  if (!upgma_pass::Available()) GTEST_SKIP() << "no AVX2 here";
+  std::vector<long double> a, b;
+  const auto add = [&](long double x, long double y) {
+    a.push_back(x);
+    b.push_back(y);
+  };
+  constexpr uint64_t kTop = uint64_t{1} << 63;
+  const uint64_t ones = ~uint64_t{0};
+  for (int d = 0; d <= 70; ++d) {
+    const auto e = static_cast<uint16_t>(0x3fff - d);
+    for (const uint64_t low : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{3}, kTop >> 1,
+                               (kTop >> 1) + 1, ones >> 1})
+      for (const uint64_t large : {kTop, kTop + 1, kTop + 2, ones, ones - 1}) {
+        add(Extended(0x3fff, large), Extended(e, kTop | low));
+        add(Extended(e, kTop | (low << std::min(d, 62))), Extended(0x3fff, large));
+      }
+  }
+  for (const uint16_t e : {uint16_t{2}, uint16_t{3}, uint16_t{0x3fff}, uint16_t{0x7ffd}}) {
+    add(0.0L, Extended(e, kTop));
+    add(Extended(e, ones), 0.0L);
+    add(Extended(e, ones), Extended(e, ones));
+  }
+  add(0.0L, 0.0L);
+  std::mt19937_64 rng(20261213);
+  for (int k = 0; k < 1000000; ++k) {
+    const uint64_t s = rng() | kTop, r = rng();
+    const auto e = static_cast<uint16_t>(0x3ff0 + rng() % 32);
+    // Half of the pairs share low bits, so that their sums fall on or next to halfway points.
+    const uint64_t t = k % 2 == 0 ? (rng() | kTop) : ((rng() << 8) | (s & 0xff) | kTop);
+    add(Extended(e, s), Extended(static_cast<uint16_t>(e - r % 72), t));
+  }
+  const size_t in_range = a.size();
+  const long double outside[] = {-0.0L,
+                                 -0.5L,
+                                 std::numeric_limits<long double>::infinity(),
+                                 std::numeric_limits<long double>::quiet_NaN(),
+                                 std::numeric_limits<long double>::denorm_min(),
+                                 Extended(1, kTop),
+                                 Extended(0x7ffe, kTop),
+                                 Extended(0x3fff, kTop >> 1)};  // no integer bit
+  for (const long double x : outside) {
+    add(x, 0.5L);
+    add(0.5L, x);
+  }
+  std::vector<long double> out(a.size(), 0.0L);
+  std::unique_ptr<bool[]> done(new bool[a.size()]);
+  upgma_pass::Means(a.data(), b.data(), out.data(), done.get(), a.size());
+  size_t wrong = 0;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (k >= in_range) {
+      EXPECT_FALSE(done[k]) << "value " << k - in_range << " of those outside";
+      continue;
+    }
+    long double want = 0.0L + a[k];
+    want += b[k];
+    want *= 0.5L;
+    if (!done[k] || !SameBits(out[k], want)) {
+      if (++wrong <= 5)
+        ADD_FAILURE() << "pair " << k << ": " << static_cast<double>(a[k]) << " + "
+                      << static_cast<double>(b[k]) << (done[k] ? " differs" : " not taken");
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 // A workspace that clusters on a packed triangle and then on a plain one (and back) gives the

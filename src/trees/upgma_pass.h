@@ -1,0 +1,49 @@
+// The pair pass of UPGMA on processors with AVX2: the new cluster's row as the means of its two
+// members' distances, computed in integer lanes with the rounding of the extended-precision
+// sum, four entries at a time. Internal to trees/upgma.cpp (and its tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velk::upgma_pass {
+
+// One part of a pair pass over a working triangle of extended values, in long doubles or packed
+// in ten bytes each, at least 6 bytes of readable memory after its last entry (slots from 1;
+// row a starts at entry a(a-1)/2 and holds the distances to slots 1..a-1, then its diagonal). `lo`
+// and `hi` are the two members' slots, lo < hi; the new cluster takes hi, so its entry with a slot
+// t is the one of hi, which gets the mean of the entries of lo and hi with t.
+struct MeanWalk {
+  unsigned char* triangle = nullptr;
+  bool packed = false;              // entries of ten bytes, else of sixteen
+  const uint32_t* slots = nullptr;  // the active slots in increasing order
+  size_t count = 0;                 // of them
+  size_t qlo = 0, qhi = 0;          // positions of lo and hi in `slots`
+  size_t end = 0;                   // the part ends before this position
+  uint32_t lo = 0, hi = 0;
+  const uint32_t* ids = nullptr;   // slot -> cluster identifier (the order of equal minima)
+  unsigned char* saved = nullptr;  // slot t -> hi's entry with t before it was written
+  uint64_t tie_significand = 0;    // the smallest distance, as its two words
+  uint16_t tie_exponent = 0;
+  // The new row's smallest entry so far (+Inf: none) and its first slot; kept up to date.
+  uint64_t best_significand = 0;
+  uint16_t best_exponent = 0;
+  uint32_t best_slot = 0;
+};
+
+// Whether the processor runs the functions below.
+bool Available();
+
+// Walks the part's positions from `from` on (members skipped) four slots at a time, writing the
+// new row, the saved entries and the row's minimum, and stops at the first group of four it
+// does not write: one holding an entry equal to the smallest distance, or one outside the
+// values it computes exactly (+0, and positive normal values with exponents clear of both
+// ends of the range; distances nearly always are). Returns that group's first position, or
+// `end` when it wrote everything. The best so far must be +0, positive or +Inf.
+size_t Walk(MeanWalk& walk, size_t from);
+
+// For tests: (a[k] + b[k]) / 2 for k < count as Walk makes them, and in `done[k]` whether
+// it would make that one (out[k] is left alone otherwise).
+void Means(const long double* a, const long double* b, long double* out, bool* done, size_t count);
+
+}  // namespace velk::upgma_pass
