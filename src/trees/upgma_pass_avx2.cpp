@@ -146,17 +146,19 @@ struct Walker {
   // holds a tie or a value outside the range.
   template <class Entries>
   bool Group(size_t q, size_t end, const Entries& entries) {
-    const size_t count = std::min<size_t>(4, end - q);
-    uint32_t t[4];
-    unsigned char* pa[4];
-    unsigned char* pb[4];
-    for (size_t i = 0; i < 4; ++i) {
-      t[i] = w.slots[q + std::min(i, count - 1)];  // a short group repeats its last slot
-      entries(t[i], pa[i], pb[i]);
-    }
-    const __m128i old[4] = {Load(pb[0]), Load(pb[1]), Load(pb[2]), Load(pb[3])};
-    const Quad a = Split(Load(pa[0]), Load(pa[1]), Load(pa[2]), Load(pa[3]));
-    const Quad b = Split(old[0], old[1], old[2], old[3]);
+    // Written out for four, in registers: a short group repeats its last slot.
+    const size_t last = std::min<size_t>(3, end - q - 1);
+    const uint32_t* const s = w.slots + q;
+    const uint32_t t[4] = {s[0], s[std::min<size_t>(1, last)], s[std::min<size_t>(2, last)],
+                           s[last]};
+    unsigned char *a0, *a1, *a2, *a3, *b0, *b1, *b2, *b3;
+    entries(t[0], a0, b0);
+    entries(t[1], a1, b1);
+    entries(t[2], a2, b2);
+    entries(t[3], a3, b3);
+    const __m128i o0 = Load(b0), o1 = Load(b1), o2 = Load(b2), o3 = Load(b3);
+    const Quad a = Split(Load(a0), Load(a1), Load(a2), Load(a3));
+    const Quad b = Split(o0, o1, o2, o3);
     const __m256i tie =
         _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi64(a.significand, tie_significand),
                                          _mm256_cmpeq_epi64(a.exponent, tie_exponent)),
@@ -168,15 +170,20 @@ struct Walker {
     const Quad v = Mean(a, b);
     __m128i out[4];
     Join(v, out);
-    for (size_t i = 0; i < count; ++i) {
-      Store<kBytes>(w.saved + t[i] * kBytes, old[i]);
-      Store<kBytes>(pb[i], out[i]);
-    }
+    // A short group's repeated slot gets the same bytes again.
+    Store<kBytes>(w.saved + t[0] * kBytes, o0);
+    Store<kBytes>(b0, out[0]);
+    Store<kBytes>(w.saved + t[1] * kBytes, o1);
+    Store<kBytes>(b1, out[1]);
+    Store<kBytes>(w.saved + t[2] * kBytes, o2);
+    Store<kBytes>(b2, out[2]);
+    Store<kBytes>(w.saved + t[3] * kBytes, o3);
+    Store<kBytes>(b3, out[3]);
     // Most values lie above the row's minimum so far: their prefixes say so.
     const int above =
         _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(Prefix(v), best_prefix)));
     if (above != 0xf) [[unlikely]]
-      Minimum(out, t, count);
+      Minimum(out, t, last + 1);
     return true;
   }
 
