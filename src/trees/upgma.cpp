@@ -692,8 +692,7 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   }
   if (matrix.v.size() != TriangleSize(n))
     throw std::invalid_argument("UPGMA: the matrix does not hold n(n+1)/2 entries");
-  // The vector walk reads 16 bytes at each entry: packed entries are followed by 6 more bytes.
-  w_ = static_cast<Entry*>(buffer.Reserve(matrix.v.size() * sizeof(Entry) + 16));
+  w_ = static_cast<Entry*>(buffer.Reserve(matrix.v.size() * sizeof(Entry)));
   source_ = matrix.v.data();
   one_minus_ = similarities;
   nodes_ = &nodes;

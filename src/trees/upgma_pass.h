@@ -9,10 +9,10 @@
 namespace velk::upgma_pass {
 
 // One part of a pair pass over a working triangle of extended values, in long doubles or packed
-// in ten bytes each, at least 6 bytes of readable memory after its last entry (slots from 1;
-// row a starts at entry a(a-1)/2 and holds the distances to slots 1..a-1, then its diagonal). `lo`
-// and `hi` are the two members' slots, lo < hi; the new cluster takes hi, so its entry with a slot
-// t is the one of hi, which gets the mean of the entries of lo and hi with t.
+// in ten bytes each (slots from 1; row a starts at entry a(a-1)/2 and holds the distances to
+// slots 1..a-1, then its diagonal). `lo` and `hi` are the two members' slots, lo < hi; the new
+// cluster takes hi, so its entry with a slot t is the one of hi, which gets the mean of the
+// entries of lo and hi with t.
 struct MeanWalk {
   unsigned char* triangle = nullptr;
   bool packed = false;              // entries of ten bytes, else of sixteen

@@ -40,6 +40,26 @@ constexpr int kLane[4] = {0, 2, 1, 3};  // value -> lane
 
 inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
+// Loads an entry of kBytes; a packed one without the bytes after it, which can lie on the next
+// cache line.
+template <size_t kBytes>
+inline __m128i LoadEntry(const unsigned char* p) {
+  if constexpr (kBytes == 16) {
+    return Load(p);
+  } else {
+    uint16_t exponent;
+    std::memcpy(&exponent, p + 8, 2);
+    return _mm_insert_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), exponent, 4);
+  }
+}
+
+// Asks for the cache lines of an entry of kBytes.
+template <size_t kBytes>
+inline void Prefetch(const unsigned char* p) {
+  __builtin_prefetch(p, 1);
+  if constexpr (kBytes != 16) __builtin_prefetch(p + kBytes - 1, 1);
+}
+
 // Stores an entry of kBytes (16: a long double with its padding, 10: a packed one).
 template <size_t kBytes>
 inline void Store(unsigned char* p, __m128i v) {
@@ -156,8 +176,10 @@ struct Walker {
     entries(t[1], a1, b1);
     entries(t[2], a2, b2);
     entries(t[3], a3, b3);
-    const __m128i o0 = Load(b0), o1 = Load(b1), o2 = Load(b2), o3 = Load(b3);
-    const Quad a = Split(Load(a0), Load(a1), Load(a2), Load(a3));
+    const __m128i o0 = LoadEntry<kBytes>(b0), o1 = LoadEntry<kBytes>(b1),
+                  o2 = LoadEntry<kBytes>(b2), o3 = LoadEntry<kBytes>(b3);
+    const Quad a = Split(LoadEntry<kBytes>(a0), LoadEntry<kBytes>(a1), LoadEntry<kBytes>(a2),
+                         LoadEntry<kBytes>(a3));
     const Quad b = Split(o0, o1, o2, o3);
     const __m256i tie =
         _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi64(a.significand, tie_significand),
@@ -229,7 +251,7 @@ size_t WalkEntries(MeanWalk& walk, size_t from) {
   q = std::max(from, walk.qlo + 1);
   for (const size_t end = std::min(walk.end, walk.qhi); q < end; q += 4) {
     for (size_t i = q + kAhead; i < std::min(q + kAhead + 4, m); ++i)
-      __builtin_prefetch(at(Row(sl[i]), lo), 1);
+      Prefetch<kBytes>(at(Row(sl[i]), lo));
     const auto entries = [&](uint32_t t, unsigned char*& a, unsigned char*& b) {
       a = at(Row(t), lo);
       b = at(row_hi, t);
@@ -241,8 +263,8 @@ size_t WalkEntries(MeanWalk& walk, size_t from) {
   for (const size_t end = walk.end; q < end; q += 4) {
     for (size_t i = q + kAhead; i < std::min(q + kAhead + 4, m); ++i) {
       const size_t row = Row(sl[i]);
-      __builtin_prefetch(at(row, lo), 1);
-      __builtin_prefetch(at(row, hi), 1);
+      Prefetch<kBytes>(at(row, lo));
+      Prefetch<kBytes>(at(row, hi));
     }
     const auto entries = [&](uint32_t t, unsigned char*& a, unsigned char*& b) {
       const size_t row = Row(t);
