@@ -721,7 +721,7 @@ void Clustering<Entry>::CopyRows() {
       const long double* from = source_ + Row(a);
       Entry* r = w_ + Row(a);
       if (one_minus_) {
-        for (uint32_t b = 0; b < a; ++b) Put(r + b, 1 - from[b]);
+        upgma_pass::OneMinus(from, reinterpret_cast<unsigned char*>(r), sizeof(Entry), a);
       } else if constexpr (sizeof(Entry) == sizeof(long double)) {
         std::memcpy(r, from, static_cast<size_t>(a) * sizeof(long double));
       } else {
@@ -935,6 +935,57 @@ bool Clustering<Entry>::Cluster() {
 }
 
 }  // namespace
+
+namespace upgma_pass {
+
+// With s = m 2^(e - 16383 - 63) and the integer bit of m set:
+//  - s in [0.5, 1) (e = 16382): 1 - s = (2^64 - m) 2^-64 exactly; shifted up to its integer bit.
+//  - s below 0.5, d = 16382 - e from 1 to 64: 2^64 (1 - s) = 2^64 - m / 2^d. The integer part
+//    is 2^64 - 1 - (m >> d) and the fraction 1 - f, f being the bits shifted out, unless there
+//    are none (then 2^64 - (m >> d) exactly). It lies in [0.5, 1): rounded to nearest, ties to
+//    even, it gives a significand of 64 bits, or 2^64 (the value 1) from d = 64 on.
+//  - from d = 65 on s is below half a unit of 1 - s in the last place: 1 - s rounds to 1.
+void OneMinus(const long double* s, unsigned char* out, size_t stride, size_t count) {
+  constexpr uint64_t kTop = uint64_t{1} << 63;
+  constexpr uint16_t kHalf = 0x3ffe, kOne = 0x3fff;
+  for (size_t k = 0; k < count; ++k, out += stride) {
+    uint64_t m;
+    uint16_t e;
+    ReadParts(s + k, m, e);
+    uint64_t significand;
+    uint16_t exponent;
+    if (e <= kHalf && e >= kHalf - 64 && (m & kTop) != 0) [[likely]] {
+      // Both forms computed and one kept: which applies follows the data, not a pattern.
+      const uint64_t r = 0 - m;
+      const int lead = __builtin_clzll(r | 1);
+      const unsigned d = kHalf - e;
+      const uint64_t high = d < 64 ? m >> (d & 63) : 0;
+      const uint64_t low = m << ((64 - d) & 63);
+      const uint64_t whole = ~high;
+      const uint64_t rounded =
+          whole + static_cast<uint64_t>(low < kTop || (low == kTop && (whole & 1) != 0));
+      significand = d == 0 ? r << lead : low == 0 ? 0 - high : rounded;
+      exponent = static_cast<uint16_t>(d == 0 ? kHalf - lead : kHalf);
+      if (d != 0 && low != 0 && rounded == 0) [[unlikely]] {
+        significand = kTop;  // rounded up to 1
+        exponent = kOne;
+      }
+    } else if (e < kHalf - 64 && (e == 0 || (m & kTop) != 0)) {
+      significand = kTop;  // 0, denormal and tiny values: 1
+      exponent = kOne;
+    } else if (e == kOne && m == kTop) {
+      significand = 0;  // 1: +0
+      exponent = 0;
+    } else {
+      Put(reinterpret_cast<Packed*>(out), 1 - s[k]);
+      continue;
+    }
+    std::memcpy(out, &significand, 8);
+    std::memcpy(out + 8, &exponent, 2);
+  }
+}
+
+}  // namespace upgma_pass
 
 #if !defined(VELK_X86_KERNELS)
 // Without the vector lanes every pass takes the plain walk.

@@ -42,6 +42,11 @@ bool Available();
 // `end` when it wrote everything. The best so far must be +0, positive or +Inf.
 size_t Walk(MeanWalk& walk, size_t from);
 
+// 1 - s[k] for k < count, rounded as the extended-precision unit rounds it, into the entries at
+// `out`, `stride` bytes apart (16 for long doubles, whose padding it leaves alone, or 10). Any
+// processor: similarities in [0, 1] are worked out in integers, other values by the unit.
+void OneMinus(const long double* s, unsigned char* out, size_t stride, size_t count);
+
 // For tests: (a[k] + b[k]) / 2 for k < count as Walk makes them, and in `done[k]` whether
 // it would make that one (out[k] is left alone otherwise).
 void Means(const long double* a, const long double* b, long double* out, bool* done, size_t count);

@@ -524,6 +524,49 @@ TEST(UPGMAVectorPass, MeansAreTheExtendedPrecisionOnes) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Similarities become distances 1 - s in integers; they must round as the unit does, for every
+// exponent down to where 1 - s is 1, for low bits that make halfway cases, and for values out of
+// [0, 1] (left to the unit), into both kinds of entries.
+TEST(UPGMAOfSimilarities, OneMinusIsTheExtendedPrecisionOne) {
+  constexpr uint64_t kTop = uint64_t{1} << 63;
+  std::vector<long double> s = {0.0L,
+                                -0.0L,
+                                1.0L,
+                                0.5L,
+                                std::nextafter(1.0L, 0.0L),
+                                std::nextafter(0.5L, 0.0L),
+                                -0.25L,
+                                1.5L,
+                                1000.0L,
+                                std::numeric_limits<long double>::infinity(),
+                                std::numeric_limits<long double>::quiet_NaN(),
+                                std::numeric_limits<long double>::denorm_min(),
+                                Extended(0x3ffd, kTop >> 1)};  // no integer bit
+  for (int d = 0; d <= 70; ++d)
+    for (const uint64_t low : {uint64_t{0}, uint64_t{1}, kTop >> 1, (kTop >> 1) + 1, ~kTop})
+      for (const int shift : {0, 1, d % 64})
+        s.push_back(Extended(static_cast<uint16_t>(0x3ffe - d), kTop | (low << shift)));
+  std::mt19937_64 rng(1214);
+  for (int k = 0; k < 300000; ++k)
+    s.push_back(Extended(static_cast<uint16_t>(0x3ffe - rng() % 80), kTop | rng()));
+  std::uniform_real_distribution<double> uniform(0, 1);
+  for (int k = 0; k < 100000; ++k) s.push_back(static_cast<long double>(uniform(rng)) / 3);
+  for (const size_t stride : {size_t{16}, size_t{10}}) {
+    std::vector<unsigned char> out(s.size() * stride + 6);
+    upgma_pass::OneMinus(s.data(), out.data(), stride, s.size());
+    size_t wrong = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+      const long double want = 1 - s[k];
+      long double got = 0;
+      std::memcpy(&got, out.data() + k * stride, 10);
+      if (!SameBits(got, want) && ++wrong <= 5)
+        ADD_FAILURE() << "stride " << stride << ", value " << k << ": 1 - "
+                      << static_cast<double>(s[k]);
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 // A workspace that clusters on a packed triangle and then on a plain one (and back) gives the
 // trees of a fresh one; so do similarities, whose distances are made in the triangle.
 TEST(UPGMA, SimilaritiesAndAReusedWorkspaceGiveTheSameTrees) {
