@@ -40,8 +40,11 @@ constexpr size_t kThreadedCopyEntries = size_t{1} << 20;
 // An entry of a large working triangle: the ten bytes of an extended value (significand, then
 // sign and exponent) without the six bytes of padding a long double takes in memory. Such a
 // triangle is 5/8 of the caller's matrix: for 20000 individuals 2 GB instead of 3.2 GB of fresh
-// pages for the system to clear. Smaller triangles keep plain long doubles: loads of ten bytes
-// that straddle cache lines made the clustering of 5000 individuals about 5 % slower.
+// pages for the system to clear, and less to fetch for each join. Where the pass runs on the
+// extended-precision unit alone, only triangles of about 8000 individuals and up are packed
+// (loads of ten bytes that straddle cache lines made the clustering of 5000 about 5 % slower);
+// in vector lanes from about 1700 on (5-10 % faster at 2000 and 5000; at 1500 even, at 1000
+// slower).
 struct Packed {
   unsigned char bytes[10];
 };
@@ -59,14 +62,21 @@ inline long double Get(const Packed* p) {
 inline void Put(Packed* p, long double v) { asm("fstpt %0" : "=m"(*p) : "t"(v) : "st"); }
 inline long double Get(const long double* p) { return *p; }
 inline void Put(long double* p, long double v) { *p = v; }
-// From this many bytes of long doubles on (about 8000 individuals), the working triangle is
-// packed.
-std::atomic<size_t> g_packed_from_bytes{size_t{512} << 20};
+// From this many bytes of long doubles on the working triangle is packed (kPackedFromDefault:
+// as above).
+constexpr size_t kPackedFromDefault = SIZE_MAX;
+constexpr size_t kPackedFromBytes = size_t{24} << 20, kPackedFromBytesUnitOnly = size_t{512} << 20;
+std::atomic<size_t> g_packed_from_bytes{kPackedFromDefault};
 // From this many active clusters on, a pair pass is split between two threads where there are.
 std::atomic<size_t> g_split_from{2048};
 // Whether pair passes make their means in vector lanes where the processor can (see
 // trees/upgma_pass.h).
 std::atomic<bool> g_vector_pass{true};
+
+bool VectorPass() {
+  static const bool lanes = upgma_pass::Available();
+  return lanes && g_vector_pass.load(std::memory_order_relaxed);
+}
 
 // The working triangle, kept from one run to the next. Reading a cluster's distances walks down
 // a column, one row (and for large matrices one memory page) per entry, so a triangle of a few
@@ -405,7 +415,12 @@ void Clustering<Entry>::RefreshRow(uint32_t a) {
   for (size_t q = 0; ord[q] != a; ++q) {
     // Identifier order visits the row's own entries out of address order and those of clusters
     // in later slots down a column, one per row: ask for both ahead.
-    if (q + kAhead < size) __builtin_prefetch(At(a, ord[q + kAhead]));
+    if (q + kAhead < size) {
+      const Entry* ahead = At(a, ord[q + kAhead]);
+      __builtin_prefetch(ahead);
+      if constexpr (sizeof(Entry) != 16)
+        __builtin_prefetch(reinterpret_cast<const unsigned char*>(ahead) + sizeof(Entry) - 1);
+    }
     const uint32_t t = ord[q];
     const long double v = D(a, t);
     if (v < best) {
@@ -704,8 +719,7 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   if (AvailableThreads() >= 2 && n >= g_split_from.load(std::memory_order_relaxed))
     helper = std::make_unique<HelperThread>();
   helper_ = helper.get();
-  static const bool vector_lanes = upgma_pass::Available();
-  vector_pass_ = vector_lanes && g_vector_pass.load(std::memory_order_relaxed);
+  vector_pass_ = VectorPass();
   const bool ok = Cluster();
   helper_ = nullptr;
   return ok;
@@ -1005,7 +1019,10 @@ struct UPGMAWorkspace::Impl {
 
   bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
            const LabelList& labels, Reporter& reporter) {
-    if (matrix.v.size() * sizeof(long double) >= g_packed_from_bytes.load())
+    size_t packed_from = g_packed_from_bytes.load();
+    if (packed_from == kPackedFromDefault)
+      packed_from = VectorPass() ? kPackedFromBytes : kPackedFromBytesUnitOnly;
+    if (matrix.v.size() * sizeof(long double) >= packed_from)
       return packed.Run(matrix, similarities, nodes, n, labels, reporter, buffer);
     return plain.Run(matrix, similarities, nodes, n, labels, reporter, buffer);
   }

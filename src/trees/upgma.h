@@ -62,8 +62,8 @@ bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, cons
            Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
 
 // Working triangles of this many bytes of long doubles and more are kept in ten bytes an entry
-// (512 MB unless set; for tests and benchmarks). The trees are the same either way. Returns the
-// size set before.
+// (for tests and benchmarks; unless set, or set to SIZE_MAX, 24 MB with the vector pass and
+// 512 MB without). The trees are the same either way. Returns the size set before.
 size_t SetUPGMAPackedBytes(size_t bytes);
 
 // With two threads or more, the pass over the active clusters that follows each join is split
