@@ -62,8 +62,8 @@ inline long double Get(const Packed* p) {
 inline void Put(Packed* p, long double v) { asm("fstpt %0" : "=m"(*p) : "t"(v) : "st"); }
 inline long double Get(const long double* p) { return *p; }
 inline void Put(long double* p, long double v) { *p = v; }
-// From this many bytes of long doubles on the working triangle is packed (kPackedFromDefault:
-// as above).
+// From this many bytes of long doubles on the working triangle is packed; unless set, from the
+// size for the pass in use (see Packed).
 constexpr size_t kPackedFromDefault = SIZE_MAX;
 constexpr size_t kPackedFromBytes = size_t{24} << 20, kPackedFromBytesUnitOnly = size_t{512} << 20;
 std::atomic<size_t> g_packed_from_bytes{kPackedFromDefault};

@@ -1,6 +1,7 @@
-// The pair pass of UPGMA on processors with AVX2: the new cluster's row as the means of its two
-// members' distances, computed in integer lanes with the rounding of the extended-precision
-// sum, four entries at a time. Internal to trees/upgma.cpp (and its tests).
+// UPGMA's work on extended values done in integers, with the rounding of the extended-precision
+// unit: the pass after each join on processors with AVX2 (the new cluster's row as the means of
+// its two members' distances, four entries at a time in vector lanes), and the distances 1 - s
+// made from similarities. Internal to trees/upgma.cpp (and its tests).
 #pragma once
 
 #include <cstddef>
