@@ -31,9 +31,15 @@ str20 LeafLabel(const LabelList& labels, unsigned i) {
 
 namespace {
 
+using upgma_pass::kAhead;
+using upgma_pass::Key;
+using upgma_pass::OrderKey;
+using upgma_pass::Prefix;
+using upgma_pass::ReadParts;
+using upgma_pass::Row;
+using upgma_pass::WriteParts;
+
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
-// How many entries ahead a column walk asks for its memory.
-constexpr size_t kAhead = 32;
 // From this many entries (10 or 16 MB) on, the working triangle is filled on all threads.
 constexpr size_t kThreadedCopyEntries = size_t{1} << 20;
 
@@ -116,36 +122,8 @@ class TriangleBuffer {
   size_t capacity_ = 0;
 };
 
-// Distances are +0, positive or +Inf nearly always. For such values the exponent and then the
-// significand, compared as integers, order them as the numbers do, and reading them that way
-// needs no extended-precision loads (a chain of those comparisons is what a row scan waits on).
-using OrderKey = unsigned __int128;
 constexpr uint64_t kInfSignificand = uint64_t{1} << 63;
 
-// The significand and the sign-and-exponent word of an entry, read as integers.
-template <class Entry>
-void ReadParts(const Entry* p, uint64_t& significand, uint16_t& exponent) {
-  std::memcpy(&significand, p, 8);
-  std::memcpy(&exponent, reinterpret_cast<const unsigned char*>(p) + 8, 2);
-}
-
-inline OrderKey Key(uint16_t exponent, uint64_t significand) {
-  return (OrderKey{exponent} << 64) | significand;
-}
-
-template <class Entry>
-OrderKey KeyOf(const Entry* p) {
-  uint64_t significand;
-  uint16_t exponent;
-  ReadParts(p, significand, exponent);
-  return Key(exponent, significand);
-}
-
-// A 64-bit prefix of a key that orders as the key does up to ties: the exponent, then the 48
-// significand bits after the explicit integer bit.
-inline uint64_t Prefix(uint16_t exponent, uint64_t significand) {
-  return (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
-}
 inline uint64_t Prefix(OrderKey key) {
   return Prefix(static_cast<uint16_t>(key >> 64), static_cast<uint64_t>(key));
 }
@@ -254,8 +232,6 @@ class Clustering {
   bool Cluster();
   // Fills the working triangle from the caller's matrix with each row's minimum and its slot.
   void CopyRows();
-  // Index of the start of slot a's row in the triangle.
-  static size_t Row(uint32_t a) { return static_cast<size_t>(a) * (a - 1) / 2; }
   // Whether value v at slot t comes before the best so far in matrix order.
   bool Better(long double v, uint32_t t, long double best, uint32_t best_slot) const {
     return v < best || (v == best && best_slot != 0 && id_[t] < id_[best_slot]);
@@ -577,8 +553,7 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
     const size_t stop = upgma_pass::Walk(walk, q);
     if (walk.best_slot != part.best_slot) {
       part.best = 0;
-      std::memcpy(&part.best, &walk.best_significand, 8);
-      std::memcpy(reinterpret_cast<unsigned char*>(&part.best) + 8, &walk.best_exponent, 2);
+      WriteParts(&part.best, walk.best_significand, walk.best_exponent);
       part.best_slot = walk.best_slot;
     }
     if (stop >= part.q1) return part.q1;
@@ -994,8 +969,7 @@ void OneMinus(const long double* s, unsigned char* out, size_t stride, size_t co
       Put(reinterpret_cast<Packed*>(out), 1 - s[k]);
       continue;
     }
-    std::memcpy(out, &significand, 8);
-    std::memcpy(out + 8, &exponent, 2);
+    WriteParts(out, significand, exponent);
   }
 }
 

@@ -6,8 +6,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velk::upgma_pass {
+
+// What both sides use. It has internal linkage in each file that includes it: the AVX2 file is
+// built for other instruction sets, and an inline function the linker merged could take them
+// into code that runs on any processor.
+namespace {
+
+// How many positions ahead a walk down a column asks for its memory.
+constexpr size_t kAhead = 32;
+
+// Index of the start of slot a's row in a working triangle.
+constexpr size_t Row(uint32_t a) { return static_cast<size_t>(a) * (a - 1) / 2; }
+
+// Distances are +0, positive or +Inf nearly always. For such values the exponent and then the
+// significand, compared as integers, order them as the numbers do, and reading them that way
+// needs no extended-precision loads (a chain of those comparisons is what a row scan waits on).
+using OrderKey = unsigned __int128;
+constexpr OrderKey Key(uint16_t exponent, uint64_t significand) {
+  return (OrderKey{exponent} << 64) | significand;
+}
+
+// A 64-bit prefix of a key that orders as the key does up to ties: the exponent, then the 48
+// significand bits after the explicit integer bit.
+constexpr uint64_t Prefix(uint16_t exponent, uint64_t significand) {
+  return (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
+}
+
+// The significand and the sign-and-exponent word of the extended value at p, as integers; and
+// the value at p made from them (the ten bytes only).
+inline void ReadParts(const void* p, uint64_t& significand, uint16_t& exponent) {
+  std::memcpy(&significand, p, 8);
+  std::memcpy(&exponent, static_cast<const unsigned char*>(p) + 8, 2);
+}
+inline void WriteParts(void* p, uint64_t significand, uint16_t exponent) {
+  std::memcpy(p, &significand, 8);
+  std::memcpy(static_cast<unsigned char*>(p) + 8, &exponent, 2);
+}
+
+}  // namespace
 
 // One part of a pair pass over a working triangle of extended values, in long doubles or packed
 // in ten bytes each (slots from 1; row a starts at entry a(a-1)/2 and holds the distances to

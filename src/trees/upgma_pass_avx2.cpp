@@ -26,11 +26,6 @@ bool Available() {
 
 namespace {
 
-// How many positions ahead a column walk asks for its memory (as the plain pass does).
-constexpr size_t kAhead = 32;
-
-inline size_t Row(uint32_t a) { return static_cast<size_t>(a) * (a - 1) / 2; }
-
 // Four extended values as lanes of significands and of sign-and-exponent words. The lanes hold
 // the values 0, 2, 1, 3 in that order: what unpacking two pairs of 16-byte slots gives.
 struct Quad {
@@ -139,14 +134,6 @@ inline __m256i Prefix(const Quad& v) {
   return _mm256_or_si256(_mm256_slli_epi64(v.exponent, 48),
                          _mm256_srli_epi64(_mm256_slli_epi64(v.significand, 1), 16));
 }
-inline uint64_t Prefix(uint16_t exponent, uint64_t significand) {
-  return (uint64_t{exponent} << 48) | ((significand << 1) >> 16);
-}
-
-using Key = unsigned __int128;
-inline Key KeyOf(uint16_t exponent, uint64_t significand) {
-  return (Key{exponent} << 64) | significand;
-}
 
 template <size_t kBytes>
 struct Walker {
@@ -215,8 +202,8 @@ struct Walker {
     for (size_t i = 0; i < count; ++i) {
       const auto significand = static_cast<uint64_t>(_mm_cvtsi128_si64(out[i]));
       const auto exponent = static_cast<uint16_t>(_mm_extract_epi16(out[i], 4));
-      const Key key = KeyOf(exponent, significand);
-      const Key best = KeyOf(w.best_exponent, w.best_significand);
+      const OrderKey key = Key(exponent, significand);
+      const OrderKey best = Key(w.best_exponent, w.best_significand);
       if (key < best || (key == best && w.best_slot != 0 && w.ids[t[i]] < w.ids[w.best_slot])) {
         w.best_significand = significand;
         w.best_exponent = exponent;

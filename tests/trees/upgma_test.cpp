@@ -296,20 +296,31 @@ void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
 
 class FastMatchesPlain : public ::testing::TestWithParam<RandomCase> {};
 
-// Large working triangles are kept in ten bytes an entry; any size can be made to (with `on`;
-// without, nothing changes).
-class PackedTriangles {
+// A clustering setting changed for the guard's lifetime (with `on`; without, nothing changes).
+template <class T>
+class ScopedSetting {
  public:
-  explicit PackedTriangles(bool on = true) : on_(on), before_(on ? SetUPGMAPackedBytes(0) : 0) {}
-  ~PackedTriangles() {
-    if (on_) SetUPGMAPackedBytes(before_);
+  ScopedSetting(bool on, T (*set)(T), T value)
+      : set_(on ? set : nullptr), before_(on ? set(value) : T{}) {}
+  ~ScopedSetting() {
+    if (set_ != nullptr) set_(before_);
   }
-  PackedTriangles(const PackedTriangles&) = delete;
-  PackedTriangles& operator=(const PackedTriangles&) = delete;
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
 
  private:
-  bool on_;
-  size_t before_;
+  T (*set_)(T);
+  T before_;
+};
+
+// Large working triangles are kept in ten bytes an entry; any size can be made to.
+struct PackedTriangles : ScopedSetting<size_t> {
+  explicit PackedTriangles(bool on = true) : ScopedSetting(on, SetUPGMAPackedBytes, 0) {}
+};
+
+// The pair passes on the extended-precision unit alone, as on a processor without AVX2.
+struct WithoutVectorPass : ScopedSetting<bool> {
+  explicit WithoutVectorPass(bool on = true) : ScopedSetting(on, SetUPGMAVectorPass, false) {}
 };
 
 // The pass after each join split between two threads from the second active cluster on, so
@@ -333,23 +344,6 @@ class SplitPasses {
   bool on_;
   unsigned threads_;
   size_t before_;
-};
-
-// The pair passes on the extended-precision unit alone, as on a processor without AVX2 (with
-// `on`).
-class WithoutVectorPass {
- public:
-  explicit WithoutVectorPass(bool on = true)
-      : on_(on), before_(on ? SetUPGMAVectorPass(false) : true) {}
-  ~WithoutVectorPass() {
-    if (on_) SetUPGMAVectorPass(before_);
-  }
-  WithoutVectorPass(const WithoutVectorPass&) = delete;
-  WithoutVectorPass& operator=(const WithoutVectorPass&) = delete;
-
- private:
-  bool on_;
-  bool before_;
 };
 
 // The ways a clustering can run: plain, packed, split between threads, without vector lanes.
@@ -447,8 +441,7 @@ TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
 // An extended value from its parts (sign and exponent in one word).
 long double Extended(uint16_t sign_exponent, uint64_t significand) {
   long double v = 0;
-  std::memcpy(&v, &significand, 8);
-  std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &sign_exponent, 2);
+  upgma_pass::WriteParts(&v, significand, sign_exponent);
   return v;
 }
 
