@@ -5,8 +5,8 @@
 # scripts (numpy + fastcluster, R) when their folder is given and they can run.
 #
 # usage: bench/e2e.sh VELK_BATCH INDIVIDUALS LOCI [PEERS_DIR]     (NO_R=1 leaves R out, SHOW=1
-# prints what each run wrote; RUNS=N with farm-bench installed also times VELK on one thread and
-# the numpy + fastcluster script in turns, N pairs, and prints their ratios)
+# prints what each run wrote; RUNS=N with hyperfine installed also times VELK on one thread and
+# the numpy + fastcluster script N times each and prints their ratio)
 # Random data, 40 % presences then 5 % missing cells, individuals in rows with names first.
 set -eu
 velk=$(readlink -f "$1")
@@ -59,10 +59,10 @@ if [ -n "$peers" ]; then
     OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
       measure "numpy + fastcluster, 1 thread" /usr/bin/python3 "$peers/e2e_python.py" data.txt out
   fi
-  if [ -n "${RUNS:-}" ] && command -v farm-bench > /dev/null; then
-    OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 farm-bench -n "$RUNS" --timeout 3600 \
-      --vs "/usr/bin/python3 $peers/e2e_python.py data.txt out" \
-      -- sh -c "rm -f analysis.txt outtree.ph; exec '$velk' --threads 1 job.velk"
+  if [ -n "${RUNS:-}" ] && command -v hyperfine > /dev/null; then
+    OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 hyperfine --runs "$RUNS" --style basic \
+      -n "VELK, 1 thread" "rm -f analysis.txt outtree.ph; '$velk' --threads 1 job.velk" \
+      -n "numpy + fastcluster" "/usr/bin/python3 $peers/e2e_python.py data.txt out"
   fi
   if [ -z "${NO_R:-}" ] && command -v Rscript > /dev/null && Rscript -e 'library(vegan); library(ape)' > /dev/null 2>&1; then
     OPENBLAS_NUM_THREADS=1 measure "R (vegan, hclust, ape)" Rscript "$peers/e2e_r.R" data.txt out
