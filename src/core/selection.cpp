@@ -107,6 +107,11 @@ std::optional<SubMatrix> SelLocSetOnly(const std::vector<uint8_t>& source,
   SubMatrix sub;
   sub.labels = CappedLabels(LocusSetList[set].Members, kMaxLoci);
   const size_t m = sub.labels.size();
+  // More members than loci can never all be found: refused before a matrix of their size is made.
+  if (m > source_count) {
+    reporter.Error("SelGrpOnly: #locus names does not match");
+    return std::nullopt;
+  }
   sub.matrix.assign(m * indiv_count, kAbsent);
   // The walk only looks for the next member: members out of the loci's order are not found.
   size_t e = 0;
