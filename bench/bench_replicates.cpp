@@ -121,8 +121,7 @@ void PlainBootstrapConsensus(benchmark::State& state) {
       Random rng;
       rng.Seed(ReplicateSeed(s.seed, i));
       ResampleLoci(d.View(), cells, rng);
-      const PackedBands packed(cells.data(), static_cast<uint16_t>(d.n),
-                               static_cast<uint16_t>(d.L));
+      const PackedBands packed(cells.data(), static_cast<uint16_t>(d.n), d.L);
       SimilarityMatrix m(static_cast<uint16_t>(d.n));
       ComputeStandardMatrix(packed, 0, 6.0, m, quiet);
       NodeTable nodes(2 * d.n);

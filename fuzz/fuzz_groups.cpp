@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   WriteInput(std::string(reinterpret_cast<const char*>(data), size));
   TDynFilterArray groups, sets;
-  uint16_t manager = 0, current = 0;
+  uint32_t manager = 0, current = 0;
   QuietReporter r;
   try {
     ReadGroupsBlock(InputPath(), groups, d, manager, r);

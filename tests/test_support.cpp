@@ -56,7 +56,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 void SetData(Program& p, const std::vector<std::string>& rows) {
   DataSet& d = p.data;
   d.IndivCount = static_cast<uint16_t>(rows.size());
-  d.LocusCount = rows.empty() ? 0 : static_cast<uint16_t>(rows[0].size());
+  d.LocusCount = rows.empty() ? 0 : static_cast<uint32_t>(rows[0].size());
   d.DataMatrix.assign(static_cast<size_t>(d.IndivCount) * d.LocusCount, 0);
   for (unsigned i = 1; i <= d.IndivCount; ++i) {
     for (unsigned l = 1; l <= d.LocusCount; ++l) {
@@ -64,7 +64,7 @@ void SetData(Program& p, const std::vector<std::string>& rows) {
       d.SetCell(i, l, c == '1' ? kPresent : c == '0' ? kAbsent : kMissing);
     }
   }
-  d.MatrixSize = static_cast<int32_t>(d.DataMatrix.size());
+  d.MatrixSize = static_cast<int64_t>(d.DataMatrix.size());
   d.MakeDefaultIndivLabels();
   d.MakeDefaultLocusLabels();
   d.DataLoaded = true;

@@ -75,7 +75,7 @@ inline ScriptRun RunScriptText(Program& p, ScriptedUi& ui, const std::string& te
 
 // A group (kind 1: ticked for the t-tests, as a made group is) or locus-set entry of the lists.
 inline dsfilterrec GroupEntry(const std::string& name, AStr20 members, uint8_t kind = 1) {
-  const auto count = static_cast<uint16_t>(members.size());
+  const auto count = static_cast<uint32_t>(members.size());
   return dsfilterrec{name, std::move(members), kind, count};
 }
 

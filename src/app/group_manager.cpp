@@ -139,7 +139,7 @@ void GroupManager::Button3Click() {
   dsfilterrec group;
   group.Name = name;
   for (const auto& m : ListBox2) group.Members.push_back(Str20(m));
-  group.MemberCount = static_cast<uint16_t>(std::min<size_t>(group.Members.size(), kMaxLabels));
+  group.MemberCount = static_cast<uint32_t>(std::min<size_t>(group.Members.size(), kMaxLabels));
   group.Kind = 1;
   WorkGroups.push_back(std::move(group));
 
@@ -185,7 +185,7 @@ void GroupManager::Button8Click() {
   Label12 = CountText(0);
 }
 
-void GroupManager::Button7Click() { p_.MarkedLocusSet = static_cast<uint16_t>(DialogLocusSet); }
+void GroupManager::Button7Click() { p_.MarkedLocusSet = static_cast<uint32_t>(DialogLocusSet); }
 
 void GroupManager::Button5Click() {
   CheckListBox1Checked.resize(CheckListBox1.size(), false);
@@ -211,7 +211,7 @@ void GroupManager::Button5Click() {
   const AStr20& all = p_.LocusSetList[0].Members;
   for (size_t k = 0; k < CheckListBox1Checked.size() && k < all.size(); ++k)
     if (CheckListBox1Checked[k]) set.Members.push_back(Str20(all[k]));
-  set.MemberCount = static_cast<uint16_t>(std::min<size_t>(set.Members.size(), kMaxLabels));
+  set.MemberCount = static_cast<uint32_t>(std::min<size_t>(set.Members.size(), kMaxLabels));
   set.Kind = 0;
   WorkLocusSets.push_back(std::move(set));
   ComboBox2Items.push_back(name);
@@ -225,10 +225,11 @@ void GroupManager::Button6Click() {
   DeleteFilterEntry(WorkLocusSets, static_cast<size_t>(DialogLocusSet));
   // The mark follows the sets it counts: a deleted set is no longer applied, and the sets
   // behind it move up by one.
-  uint16_t& marked = p_.MarkedLocusSet;
-  if (marked == DialogLocusSet)
+  uint32_t& marked = p_.MarkedLocusSet;
+  const auto deleted = static_cast<uint32_t>(DialogLocusSet);
+  if (marked == deleted)
     marked = 0;
-  else if (marked > DialogLocusSet)
+  else if (marked > deleted)
     --marked;
   DialogLocusSet = 0;
   Label11 = ComboBox2Text = "AllLoci";
@@ -240,7 +241,7 @@ void GroupManager::Button6Click() {
 void GroupManager::OKBtnClick() {
   CopyFilterList(WorkGroups, p_.GroupList);
   CopyFilterList(WorkLocusSets, p_.LocusSetList);
-  p_.ManagerGroup = static_cast<uint16_t>(DialogGroup);
+  p_.ManagerGroup = static_cast<uint32_t>(DialogGroup);
   p_.CurrentLocusSet = p_.MarkedLocusSet;
   ModalResult = 1;
 }

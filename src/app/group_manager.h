@@ -76,7 +76,7 @@ class GroupManager {
 
   Program& p_;
   Ui& ui_;
-  uint16_t saved_mark_ = 0;
+  uint32_t saved_mark_ = 0;
 };
 
 // "n= " and a whole number.

@@ -26,8 +26,8 @@ void geh(Program& p, Ui& ui, size_t index) {
   // An item left over from an earlier list names no group.
   if (index > 0 && index >= p.GroupList.size()) return;
   UiReporter reporter(ui);
-  const int16_t before = p.data.CurrentGroup;
-  SelectGroup(p.data, p.GroupList, static_cast<uint16_t>(index), reporter);
+  const int32_t before = p.data.CurrentGroup;
+  SelectGroup(p.data, p.GroupList, static_cast<uint32_t>(index), reporter);
   const std::string text =
       index == 0 ? kAllDataSelected : "Group selected: " + p.GroupList[index].Name;
   if (p.data.CurrentGroup != before) SelectionChanged(p, text);
@@ -73,7 +73,7 @@ void RebuildGroupMenu(Program& p, Ui& ui) {
   ui.GroupMenuChanged(p.GroupMenuItems);
 }
 
-void ApplyLocusSet(Program& p, Ui& ui, uint16_t previous, uint16_t next) {
+void ApplyLocusSet(Program& p, Ui& ui, uint32_t previous, uint32_t next) {
   UiReporter reporter(ui);
   if (SelectLocusSet(p.data, p.LocusSetList, p.CurrentLocusSet, previous, next, reporter) &&
       previous != next)

@@ -35,6 +35,6 @@ void ReturnToAllData(Program& p, Reporter& reporter);
 void RebuildGroupMenu(Program& p, Ui& ui);
 
 // Applies locus set `next` after `previous` (the Group Manager after "OK").
-void ApplyLocusSet(Program& p, Ui& ui, uint16_t previous, uint16_t next);
+void ApplyLocusSet(Program& p, Ui& ui, uint32_t previous, uint32_t next);
 
 }  // namespace velk

@@ -103,8 +103,9 @@ struct Program {
 
   TDynFilterArray GroupList;
   TDynFilterArray LocusSetList;
-  uint16_t ManagerGroup = 0;
-  uint16_t CurrentLocusSet = 0;
+  // Indices into the lists, which may hold more than 65535 entries.
+  uint32_t ManagerGroup = 0;
+  uint32_t CurrentLocusSet = 0;
 
   // The five similarity slots and the current matrix (an index into them, or none).
   std::array<SimilarityMatrix, 5> sim_slots;
@@ -122,7 +123,7 @@ struct Program {
   uint32_t sim_selection = 0;
 
   // The locus set last marked with "Select current" in the Group Manager, kept between openings.
-  uint16_t MarkedLocusSet = 0;
+  uint32_t MarkedLocusSet = 0;
 
   // Captions of the "Select Group &Only" items after "AllData": item n stands for group n.
   std::vector<std::string> GroupMenuItems;

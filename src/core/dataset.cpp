@@ -42,7 +42,7 @@ void DataSet::TakeOriginalCopy() {
   OrigLocusCount = LocusCount;
   // MatrixSize is the size of the matrix as loaded; never copy past the matrix itself.
   const size_t size =
-      std::min(static_cast<size_t>(std::max<int32_t>(MatrixSize, 0)), DataMatrix.size());
+      std::min(static_cast<size_t>(std::max<int64_t>(MatrixSize, 0)), DataMatrix.size());
   OrigMatrix.assign(DataMatrix.begin(), DataMatrix.begin() + static_cast<std::ptrdiff_t>(size));
   OrigIndivLabels = IndivLabels;
   OrigLocusLabels = LocusLabels;

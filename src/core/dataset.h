@@ -14,21 +14,25 @@ namespace velk {
 inline constexpr uint8_t kAbsent = 0;
 inline constexpr uint8_t kPresent = 1;
 inline constexpr uint8_t kMissing = 9;
+// Individuals stay within 16 bits: tree nodes are numbered with them.
 inline constexpr uint32_t kMaxCount = 65535;
+// Loci are counted in 32 bits; a locus label list may hold as many labels.
+inline constexpr uint32_t kMaxLoci = 16777216;
+static_assert(kMaxLoci == kMaxLabels);
 
 struct DataSet {
   bool DataLoaded = false;
   uint16_t IndivCount = 0;
-  uint16_t LocusCount = 0;
+  uint32_t LocusCount = 0;
   // Cell (i, l) at (l - 1) * IndivCount + (i - 1).
   std::vector<uint8_t> DataMatrix;
-  int32_t MatrixSize = 0;
+  int64_t MatrixSize = 0;
   LabelList IndivLabels;
   LabelList LocusLabels;
 
   std::vector<uint8_t> OrigMatrix;
   uint16_t OrigIndivCount = 0;
-  uint16_t OrigLocusCount = 0;
+  uint32_t OrigLocusCount = 0;
   LabelList OrigIndivLabels;
   LabelList OrigLocusLabels;
 
@@ -36,15 +40,15 @@ struct DataSet {
   std::vector<uint8_t> FullMatrix;
   uint16_t FullIndivCount = 0;
   LabelList FullIndivLabels;
-  int16_t CurrentGroup = 0;
+  int32_t CurrentGroup = 0;  // an index into GroupList, which may hold more than 65535 groups
 
   // Whole data set kept aside while a locus set is selected.
   std::vector<uint8_t> LociFullMatrix;
-  uint16_t LociFullLocusCount = 0;
+  uint32_t LociFullLocusCount = 0;
   LabelList LociFullLocusLabels;
 
-  uint16_t IndivLabelCount() const { return static_cast<uint16_t>(IndivLabels.size()); }
-  uint16_t LocusLabelCount() const { return static_cast<uint16_t>(LocusLabels.size()); }
+  uint32_t IndivLabelCount() const { return static_cast<uint32_t>(IndivLabels.size()); }
+  uint32_t LocusLabelCount() const { return static_cast<uint32_t>(LocusLabels.size()); }
 
   size_t Offset(unsigned i, unsigned l) const {
     return static_cast<size_t>(l - 1) * IndivCount + (i - 1);
@@ -79,8 +83,8 @@ struct DataSet {
 // offset m * r + k of the result. The source must hold at least r * c bytes.
 std::vector<uint8_t> TransposeBlock(const std::vector<uint8_t>& source, size_t r, size_t c);
 
-// Appends text cut to 20 bytes. A list holds at most 65535 labels: a label beyond that is not
-// stored and the result is false.
+// Appends text cut to 20 bytes. A list holds at most kMaxLabels (16777216) labels, as many as a
+// data set has loci: a label beyond that is not stored and the result is false.
 inline bool AddLabel(LabelList& list, const std::string& text) {
   if (list.size() >= kMaxLabels) return false;
   list.push_back(Str20(text));

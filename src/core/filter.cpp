@@ -88,7 +88,10 @@ std::optional<uint32_t> RemoveUnits(DataSet& d, Dimension dim, const RemovalCrit
   }
 
   old_labels = std::move(labels);
-  (by_indiv ? d.IndivCount : d.LocusCount) = static_cast<uint16_t>(kept);
+  if (by_indiv)
+    d.IndivCount = static_cast<uint16_t>(kept);
+  else
+    d.LocusCount = static_cast<uint32_t>(kept);
   d.DataMatrix = std::move(matrix);
   return r;
 }
@@ -140,7 +143,7 @@ RemovalCriterion MoreMissingThanPresences() {
 }
 
 void RestoreOriginal(DataSet& d) {
-  d.MatrixSize = static_cast<int32_t>(static_cast<size_t>(d.OrigIndivCount) * d.OrigLocusCount);
+  d.MatrixSize = static_cast<int64_t>(static_cast<size_t>(d.OrigIndivCount) * d.OrigLocusCount);
   d.DataMatrix = d.OrigMatrix;
   d.DataMatrix.resize(static_cast<size_t>(d.MatrixSize));  // the copy always has this size
   d.IndivCount = d.OrigIndivCount;

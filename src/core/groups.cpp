@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kGroupsHeader = "[Groups]";
 constexpr const char* kLocusSetsHeader = "[LocusSets]";
 
-uint16_t CountOf(const AStr20& members) {
-  return static_cast<uint16_t>(std::min<size_t>(members.size(), kMaxLabels));
+uint32_t CountOf(const AStr20& members) {
+  return static_cast<uint32_t>(std::min<size_t>(members.size(), kMaxLabels));
 }
 
 void SetMemberCounts(TDynFilterArray& list) {
@@ -171,7 +171,7 @@ void ReadBlock(const std::string& file_name, TDynFilterArray& list, const BlockK
 
 }  // namespace
 
-void BuildAllData(TDynFilterArray& GroupList, const DataSet& data, uint16_t& ManagerGroup,
+void BuildAllData(TDynFilterArray& GroupList, const DataSet& data, uint32_t& ManagerGroup,
                   Reporter& reporter) {
   ClearFilterList(GroupList);
   GroupList.push_back(dsfilterrec{"AllData", {}, 0, 0});
@@ -186,7 +186,7 @@ void BuildAllData(TDynFilterArray& GroupList, const DataSet& data, uint16_t& Man
   all.Kind = 1;
 }
 
-bool BuildAllLoci(TDynFilterArray& LocusSetList, const DataSet& data, uint16_t& CurrentLocusSet,
+bool BuildAllLoci(TDynFilterArray& LocusSetList, const DataSet& data, uint32_t& CurrentLocusSet,
                   Reporter& reporter) {
   if (data.LocusLabelCount() != data.LocusCount || data.LocusLabels.size() > kMaxLabels) {
     reporter.Error("Serious data inconsistency error: Locus labels do not match data");
@@ -297,7 +297,7 @@ void WriteLocusSetsBlock(const std::string& file_name, bool rewrite,
 }
 
 void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList, const DataSet& data,
-                     uint16_t& ManagerGroup, Reporter& reporter) {
+                     uint32_t& ManagerGroup, Reporter& reporter) {
   const BlockKind block{kGroupsHeader, "Cannot read [Groups] block(1)",
                         "Cannot read [Groups] block(2)", 1};
   ReadBlock(
@@ -306,7 +306,7 @@ void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList, c
 }
 
 void ReadLocusSetsBlock(const std::string& file_name, TDynFilterArray& LocusSetList,
-                        const DataSet& data, uint16_t& CurrentLocusSet, Reporter& reporter) {
+                        const DataSet& data, uint32_t& CurrentLocusSet, Reporter& reporter) {
   const BlockKind block{kLocusSetsHeader, "Cannot read [LocusSets] block(1)",
                         "Cannot read [LocusSets] block(2)", 0};
   ReadBlock(

@@ -18,7 +18,7 @@ struct dsfilterrec {
   std::string Name;  // a group: its path below AllData ("AllData/Pop1/North"); a locus set: a name
   AStr20 Members;    // individual names (group) or locus names (locus set), in the order given
   uint8_t Kind = 0;  // groups: the t-test tick, 1 when made; locus sets: 0
-  uint16_t MemberCount = 0;
+  uint32_t MemberCount = 0;  // a locus set may hold up to kMaxLoci members
 };
 
 using TDynFilterArray = std::vector<dsfilterrec>;
@@ -26,12 +26,12 @@ using TDynFilterArray = std::vector<dsfilterrec>;
 // GroupList becomes the single entry "AllData" with the data set's individual names. When the
 // label count differs from IndivCount: the "Serious data inconsistency error" message, and
 // AllData stays without members, MemberCount 0 and Kind 0. On success ManagerGroup becomes 0.
-void BuildAllData(TDynFilterArray& GroupList, const DataSet& data, uint16_t& ManagerGroup,
+void BuildAllData(TDynFilterArray& GroupList, const DataSet& data, uint32_t& ManagerGroup,
                   Reporter& reporter);
 // LocusSetList becomes the single entry "AllLoci" with the locus names (Kind 0) and
 // CurrentLocusSet becomes 0; when the label count differs from LocusCount the message is shown
 // and the list stays as it was. True on success.
-bool BuildAllLoci(TDynFilterArray& LocusSetList, const DataSet& data, uint16_t& CurrentLocusSet,
+bool BuildAllLoci(TDynFilterArray& LocusSetList, const DataSet& data, uint32_t& CurrentLocusSet,
                   Reporter& reporter);
 
 // Target becomes a copy of source; every copied entry's MemberCount is its number of members.
@@ -79,8 +79,8 @@ void WriteLocusSetsBlock(const std::string& file_name, bool rewrite,
 // errors show "Cannot read [Groups] block(1)" or "(2)" and keep the entries read before the
 // faulty line. A file that cannot be opened or read throws IoError.
 void ReadGroupsBlock(const std::string& file_name, TDynFilterArray& GroupList, const DataSet& data,
-                     uint16_t& ManagerGroup, Reporter& reporter);
+                     uint32_t& ManagerGroup, Reporter& reporter);
 void ReadLocusSetsBlock(const std::string& file_name, TDynFilterArray& LocusSetList,
-                        const DataSet& data, uint16_t& CurrentLocusSet, Reporter& reporter);
+                        const DataSet& data, uint32_t& CurrentLocusSet, Reporter& reporter);
 
 }  // namespace velk

@@ -8,7 +8,7 @@ namespace {
 
 template <typename Rule>
 std::vector<uint8_t> Profile(const std::vector<uint8_t>& matrix, uint16_t indiv_count,
-                             uint16_t locus_count, Rule rule) {
+                             uint32_t locus_count, Rule rule) {
   std::vector<uint8_t> profile(locus_count, kAbsent);
   for (size_t l = 0; l < locus_count; ++l) {
     uint32_t p = 0, a = 0, m = 0;
@@ -26,13 +26,13 @@ std::vector<uint8_t> Profile(const std::vector<uint8_t>& matrix, uint16_t indiv_
 }  // namespace
 
 std::vector<uint8_t> AdditiveProfile(const std::vector<uint8_t>& matrix, uint16_t indiv_count,
-                                     uint16_t locus_count) {
+                                     uint32_t locus_count) {
   return Profile(matrix, indiv_count, locus_count,
                  [](uint32_t p, uint32_t, uint32_t) { return p >= 1; });
 }
 
 std::vector<uint8_t> FixedProfile(const std::vector<uint8_t>& matrix, uint16_t indiv_count,
-                                  uint16_t locus_count) {
+                                  uint32_t locus_count) {
   return Profile(matrix, indiv_count, locus_count,
                  [](uint32_t p, uint32_t a, uint32_t m) { return a == 0 && p > m; });
 }

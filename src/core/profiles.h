@@ -12,8 +12,8 @@ namespace velk {
 // additive: 1 when P >= 1 (missing counts as absent);
 // fixed: 1 when A is 0 and P > M.
 std::vector<uint8_t> AdditiveProfile(const std::vector<uint8_t>& matrix, uint16_t indiv_count,
-                                     uint16_t locus_count);
+                                     uint32_t locus_count);
 std::vector<uint8_t> FixedProfile(const std::vector<uint8_t>& matrix, uint16_t indiv_count,
-                                  uint16_t locus_count);
+                                  uint32_t locus_count);
 
 }  // namespace velk

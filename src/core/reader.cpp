@@ -270,6 +270,13 @@ class DataReader {
   const char* Dimension(bool columns) const {
     return columns == f_.IndivInColumns ? "individuals" : "loci";
   }
+  // The most columns (true) or rows (false): individuals stay within 16 bits, loci do not.
+  size_t Limit(bool columns) const { return columns == f_.IndivInColumns ? kMaxCount : kMaxLoci; }
+  ReadResult TooMany(bool columns, ReadResult result) {
+    return Fail("The data block holds more than " + std::to_string(Limit(columns)) + " " +
+                    Dimension(columns) + ".",
+                result);
+  }
 
   ReadResult Fail(const std::string& message, ReadResult result) {
     r_.Error(message);
@@ -318,10 +325,7 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
     if (tokens != 1) return Fail("Cannot interpret data block(4)", kKept);
     c_ = first.size();
   }
-  if (c_ > kMaxCount) {
-    return Fail("The data block holds more than 65535 " + std::string(Dimension(true)) + ".",
-                kKept);
-  }
+  if (c_ > Limit(true)) return TooMany(true, kKept);
   if (c_ == 0) return Fail("The data block holds no " + std::string(Dimension(true)) + ".", kKept);
   if (col_header) {
     col_names.reserve(c_);
@@ -346,10 +350,7 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
     if (IsEnd(clean)) break;
     const char* error = RowError(clean);
     if (*error) return Fail(error, kKept);
-    if (++rows > kMaxCount) {
-      return Fail("The data block holds more than 65535 " + std::string(Dimension(false)) + ".",
-                  kKept);
-    }
+    if (++rows > Limit(false)) return TooMany(false, kKept);
   }
   if (in.failed()) return Fail("Input file error", kKept);
   if (rows == 0)
@@ -393,17 +394,17 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
     if (!f_.IndivInColumns) {
       matrix = TransposeBlock(matrix, rows, cols);
       d.IndivCount = static_cast<uint16_t>(rows);
-      d.LocusCount = static_cast<uint16_t>(cols);
+      d.LocusCount = static_cast<uint32_t>(cols);
       if (f_.IndivHeader) d.IndivLabels = std::move(row_names);
       if (f_.LocusHeader) d.LocusLabels = std::move(col_names);
     } else {
       d.IndivCount = static_cast<uint16_t>(cols);
-      d.LocusCount = static_cast<uint16_t>(rows);
+      d.LocusCount = static_cast<uint32_t>(rows);
       if (f_.IndivHeader) d.IndivLabels = std::move(col_names);
       if (f_.LocusHeader) d.LocusLabels = std::move(row_names);
     }
     d.DataMatrix = std::move(matrix);
-    d.MatrixSize = static_cast<int32_t>(cols * rows);
+    d.MatrixSize = static_cast<int64_t>(cols * rows);
     if (!f_.LocusHeader) d.MakeDefaultLocusLabels();
     if (!f_.IndivHeader) d.MakeDefaultIndivLabels();
     d.DataLoaded = true;

@@ -17,7 +17,7 @@ constexpr const char* kOrderingFailed =
 void InstallIndividuals(DataSet& d, SubMatrix&& sub) {
   d.DataMatrix = std::move(sub.matrix);
   d.IndivLabels = std::move(sub.labels);
-  d.IndivCount = sub.count;
+  d.IndivCount = static_cast<uint16_t>(sub.count);  // at most kMaxCount members
 }
 
 void InstallLoci(DataSet& d, SubMatrix&& sub) {
@@ -26,11 +26,11 @@ void InstallLoci(DataSet& d, SubMatrix&& sub) {
   d.LocusCount = sub.count;
 }
 
-// The first kMaxLabels of the names, cut to label length.
-LabelList CappedLabels(const AStr20& names) {
+// The first `limit` of the names, cut to label length.
+LabelList CappedLabels(const AStr20& names, size_t limit) {
   LabelList labels;
   for (const auto& name : names) {
-    if (labels.size() >= kMaxLabels) break;
+    if (labels.size() >= limit) break;
     labels.push_back(Str20(name));
   }
   return labels;
@@ -39,7 +39,7 @@ LabelList CappedLabels(const AStr20& names) {
 }  // namespace
 
 std::optional<AStr20> OrderGroupMembers(const AStr20& members, const LabelList& source_names,
-                                        uint16_t source_count, Reporter& reporter) {
+                                        uint32_t source_count, Reporter& reporter) {
   // Visiting every member for every individual costs individuals x members comparisons; counting
   // each member name once gives the same list (an individual's name, as often as it is a member)
   // in one pass over each.
@@ -63,8 +63,8 @@ std::optional<AStr20> OrderGroupMembers(const AStr20& members, const LabelList& 
 
 std::optional<SubMatrix> SelGrpOnly(const std::vector<uint8_t>& source,
                                     const TDynFilterArray& GroupList, size_t group,
-                                    const LabelList& source_names, uint16_t source_count,
-                                    uint16_t locus_count, Reporter& reporter) {
+                                    const LabelList& source_names, uint32_t source_count,
+                                    uint32_t locus_count, Reporter& reporter) {
   if (group >= GroupList.size()) {
     reporter.Error("SelGrpOnly: Specified group does not exit");
     return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<SubMatrix> SelGrpOnly(const std::vector<uint8_t>& source,
   if (!ordered) return std::nullopt;
 
   SubMatrix sub;
-  sub.labels = CappedLabels(*ordered);
+  sub.labels = CappedLabels(*ordered, kMaxCount);
   const size_t m = sub.labels.size();
   // The walk finds the source column of each member; the cells are then copied locus by locus,
   // so that both matrices are read and written in their storage order.
@@ -92,21 +92,26 @@ std::optional<SubMatrix> SelGrpOnly(const std::vector<uint8_t>& source,
     uint8_t* to = sub.matrix.data() + l * m;
     for (size_t k = 0; k < m; ++k) to[k] = from[columns[k]];
   }
-  sub.count = static_cast<uint16_t>(m);
+  sub.count = static_cast<uint32_t>(m);
   return sub;
 }
 
 std::optional<SubMatrix> SelLocSetOnly(const std::vector<uint8_t>& source,
                                        const TDynFilterArray& LocusSetList, size_t set,
-                                       const LabelList& source_names, uint16_t source_count,
-                                       uint16_t indiv_count, Reporter& reporter) {
+                                       const LabelList& source_names, uint32_t source_count,
+                                       uint32_t indiv_count, Reporter& reporter) {
   if (set >= LocusSetList.size()) {
     reporter.Error("SelLocSetOnly: Specified locus set does not exit");
     return std::nullopt;
   }
   SubMatrix sub;
-  sub.labels = CappedLabels(LocusSetList[set].Members);
+  sub.labels = CappedLabels(LocusSetList[set].Members, kMaxLoci);
   const size_t m = sub.labels.size();
+  // More members than loci can never all be found: refused before a matrix of their size is made.
+  if (m > source_count) {
+    reporter.Error("SelGrpOnly: #locus names does not match");
+    return std::nullopt;
+  }
   sub.matrix.assign(m * indiv_count, kAbsent);
   // The walk only looks for the next member: members out of the loci's order are not found.
   size_t e = 0;
@@ -120,13 +125,13 @@ std::optional<SubMatrix> SelLocSetOnly(const std::vector<uint8_t>& source,
     reporter.Error("SelGrpOnly: #locus names does not match");
     return std::nullopt;
   }
-  sub.count = static_cast<uint16_t>(m);
+  sub.count = static_cast<uint32_t>(m);
   return sub;
 }
 
-bool SelectGroup(DataSet& d, const TDynFilterArray& GroupList, uint16_t n, Reporter& reporter) {
-  if (n == static_cast<uint16_t>(d.CurrentGroup) || GroupList.empty())
-    return n == static_cast<uint16_t>(d.CurrentGroup);
+bool SelectGroup(DataSet& d, const TDynFilterArray& GroupList, uint32_t n, Reporter& reporter) {
+  if (n == static_cast<uint32_t>(d.CurrentGroup) || GroupList.empty())
+    return n == static_cast<uint32_t>(d.CurrentGroup);
   if (n == 0) {
     d.DataMatrix = std::move(d.FullMatrix);
     d.IndivLabels = std::move(d.FullIndivLabels);
@@ -153,12 +158,12 @@ bool SelectGroup(DataSet& d, const TDynFilterArray& GroupList, uint16_t n, Repor
     d.FullIndivCount = d.IndivCount;
   }
   InstallIndividuals(d, std::move(*sub));
-  d.CurrentGroup = static_cast<int16_t>(n);
+  d.CurrentGroup = static_cast<int32_t>(n);
   return true;
 }
 
-bool SelectLocusSet(DataSet& d, const TDynFilterArray& LocusSetList, uint16_t& CurrentLocusSet,
-                    uint16_t previous, uint16_t next, Reporter& reporter) {
+bool SelectLocusSet(DataSet& d, const TDynFilterArray& LocusSetList, uint32_t& CurrentLocusSet,
+                    uint32_t previous, uint32_t next, Reporter& reporter) {
   if (previous == next) return true;
   if (d.CurrentGroup != 0) {
     reporter.Ask(

@@ -16,7 +16,7 @@ class GroupRestorer {
  public:
   GroupRestorer(DataSet& d, const TDynFilterArray& GroupList, Reporter& reporter)
       : d_(d), list_(GroupList), reporter_(reporter), group_(d.CurrentGroup) {}
-  ~GroupRestorer() { SelectGroup(d_, list_, static_cast<uint16_t>(group_), reporter_); }
+  ~GroupRestorer() { SelectGroup(d_, list_, static_cast<uint32_t>(group_), reporter_); }
   GroupRestorer(const GroupRestorer&) = delete;
   GroupRestorer& operator=(const GroupRestorer&) = delete;
 
@@ -24,7 +24,7 @@ class GroupRestorer {
   DataSet& d_;
   const TDynFilterArray& list_;
   Reporter& reporter_;
-  int16_t group_;
+  int32_t group_;
 };
 
 std::string LocusPrefix(const DataSet& d, unsigned l) {
@@ -68,7 +68,7 @@ ExportEnd ExportHindex(std::ostream& indiv, std::ostream& parents, DataSet& d,
   }
 
   std::vector<long double> freq[2];
-  const uint16_t parent[2] = {groups.parent1, groups.parent2};
+  const uint32_t parent[2] = {groups.parent1, groups.parent2};
   for (int k = 0; k < 2; ++k) {
     if (!SelectGroup(d, GroupList, parent[k], reporter)) return ExportEnd::Stopped;
     freq[k] = BandFrequencies(d, presence_fraction, rng);

@@ -15,7 +15,7 @@
 namespace velk {
 
 struct HindexGroups {
-  uint16_t parent1 = 1, parent2 = 1, test = 1;  // indices into GroupList
+  uint32_t parent1 = 1, parent2 = 1, test = 1;  // indices into GroupList
 };
 
 // Writes the "_indiv" file to `indiv` and the "_parents" file to `parents`. Selects the test

@@ -192,12 +192,11 @@ long double PermutedPhi(const Fixed& f, uint64_t seed, uint32_t t, uint32_t k, S
 
 AmovaDistanceResult AmovaDistanceMatrix(const MatrixView& m, AmovaMissing rule) {
   AmovaDistanceResult r;
-  std::vector<uint16_t> loci;
+  std::vector<uint32_t> loci;
   if (rule == AmovaMissing::CompleteLoci) {
     for (uint32_t l = 1; l <= m.L; ++l) {
       const uint8_t* cells = m.Locus(l);
-      if (std::find(cells, cells + m.n, kMissing) == cells + m.n)
-        loci.push_back(static_cast<uint16_t>(l - 1));
+      if (std::find(cells, cells + m.n, kMissing) == cells + m.n) loci.push_back(l - 1);
     }
     r.loci_used = static_cast<uint32_t>(loci.size());
     if (loci.empty() && m.n > 1) {
@@ -207,11 +206,10 @@ AmovaDistanceResult AmovaDistanceMatrix(const MatrixView& m, AmovaMissing rule) 
   } else {
     r.loci_used = m.L;
   }
-  const PackedBands packed =
-      rule == AmovaMissing::CompleteLoci
-          ? PackedBands(m.cells, static_cast<uint16_t>(m.n), loci.data(),
-                        static_cast<uint16_t>(loci.size()))
-          : PackedBands(m.cells, static_cast<uint16_t>(m.n), static_cast<uint16_t>(m.L));
+  const PackedBands packed = rule == AmovaMissing::CompleteLoci
+                                 ? PackedBands(m.cells, static_cast<uint16_t>(m.n), loci.data(),
+                                               static_cast<uint32_t>(loci.size()))
+                                 : PackedBands(m.cells, static_cast<uint16_t>(m.n), m.L);
   AmovaDistances d;
   d.n = m.n;
   d.tri.resize(m.n > 1 ? AmovaDistances::Index(m.n, 0) : 0);

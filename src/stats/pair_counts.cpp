@@ -70,21 +70,21 @@ PackedBands::PackedBands(const DataSet& d)
 // eight loci are shifted together so that byte k collects individual k's bits of those eight
 // loci, and an 8 x 8 byte transpose turns the eight such words of 64 loci into one word per
 // individual. About one operation per cell, against several for a cell-by-cell loop.
-PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint16_t locus_count)
+PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint32_t locus_count)
     : indivs_(indiv_count), loci_(locus_count) {
   Pack(matrix, nullptr);
 }
 
-PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, const uint16_t* loci,
-                         uint16_t locus_count)
+PackedBands::PackedBands(const uint8_t* matrix, uint16_t indiv_count, const uint32_t* loci,
+                         uint32_t locus_count)
     : indivs_(indiv_count), loci_(locus_count) {
   Pack(matrix, loci);
 }
 
-void PackedBands::Pack(const uint8_t* matrix, const uint16_t* loci) {
+void PackedBands::Pack(const uint8_t* matrix, const uint32_t* loci) {
   const uint16_t indiv_count = indivs_;
-  const uint16_t locus_count = loci_;
-  words_ = (static_cast<uint32_t>(locus_count) + 63u) / 64u;
+  const uint32_t locus_count = loci_;
+  words_ = (locus_count + 63u) / 64u;
   groups_ = (static_cast<uint32_t>(indiv_count) + kLanes - 1) / kLanes;
   const size_t per_code = static_cast<size_t>(groups_) * words_ * kLanes;
   const size_t bytes = (2 * per_code * sizeof(uint64_t) + 63) / 64 * 64;

@@ -31,25 +31,25 @@ class PackedBands {
   PackedBands() = default;
   // Packs the data set's matrix (stored locus by locus). Costs about one pass over the bytes.
   explicit PackedBands(const DataSet& d);
-  PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint16_t locus_count);
+  PackedBands(const uint8_t* matrix, uint16_t indiv_count, uint32_t locus_count);
   // Packs a selection of loci: position k holds source locus loci[k] (from 0), so a resampled
   // replicate (loci drawn with replacement) is packed without building its byte matrix.
-  PackedBands(const uint8_t* matrix, uint16_t indiv_count, const uint16_t* loci,
-              uint16_t locus_count);
+  PackedBands(const uint8_t* matrix, uint16_t indiv_count, const uint32_t* loci,
+              uint32_t locus_count);
 
   uint16_t IndivCount() const { return indivs_; }
-  uint16_t LocusCount() const { return loci_; }
+  uint32_t LocusCount() const { return loci_; }
   PackedView View() const { return {presence_, absence_, words_, groups_}; }
   // The code of individual i at locus l (from 0) as packed: 1, 0 or 9.
   uint8_t Code(unsigned i, unsigned l) const;
 
  private:
-  void Pack(const uint8_t* matrix, const uint16_t* loci);
+  void Pack(const uint8_t* matrix, const uint32_t* loci);
   struct FreeDeleter {
     void operator()(uint64_t* p) const;
   };
   uint16_t indivs_ = 0;
-  uint16_t loci_ = 0;
+  uint32_t loci_ = 0;
   uint32_t words_ = 0;
   uint32_t groups_ = 0;
   std::unique_ptr<uint64_t[], FreeDeleter> storage_;
@@ -72,7 +72,9 @@ PairKernel KernelFor(KernelIsa isa);  // nullptr when this build has no such ker
 // A visitor may take a row's run of pairs at once: Row(i, j0, count, x, y) stands for f(i, j, x[j -
 // j0], y[j - j0]) for j in [j0, j0 + count).
 template <class F>
-concept RowVisitor = requires(F& f, const uint32_t* p) { f.Row(0u, 0u, 0u, p, p); };
+concept RowVisitor = requires(F& f, const uint32_t* p) {
+  f.Row(0u, 0u, 0u, p, p);
+};
 
 namespace detail {
 
@@ -108,7 +110,8 @@ struct PairWalk {
         std::fill(xs, xs + stride, 0u);
         std::fill(ys, ys + stride, 0u);
         for (uint32_t i = p0; i < p1; ++i)
-          for (uint32_t j = 0; j <= i; j += stride) f.Row(i, j, std::min(stride, i + 1 - j), xs, ys);
+          for (uint32_t j = 0; j <= i; j += stride)
+            f.Row(i, j, std::min(stride, i + 1 - j), xs, ys);
       } else {
         for (uint32_t i = p0; i < p1; ++i)
           for (uint32_t j = 0; j <= i; ++j) f(i, j, 0u, 0u);

@@ -41,7 +41,7 @@ class BufferReporter : public Reporter {
 
 // One thread's working buffers, kept for the whole series.
 struct Worker {
-  std::vector<uint16_t> loci;
+  std::vector<uint32_t> loci;
   SimilarityMatrix sim, min, max, mean, variance;
   UPGMAWorkspace workspace;
   NodeTable nodes;
@@ -62,7 +62,7 @@ class Series {
   bool Prepare(std::vector<std::string>& errors) {
     if (s_.kind != SeriesKind::MultipleAverage) return true;
     BufferReporter reporter(errors);
-    const PackedBands packed(data_.cells, n_, static_cast<uint16_t>(data_.L));
+    const PackedBands packed(data_.cells, n_, data_.L);
     min_ = SimilarityMatrix(n_);
     max_ = SimilarityMatrix(n_);
     return ComputeMinimumMatrix(packed, s_.coefficient, s_.neili_r, min_, reporter) &&
@@ -126,7 +126,7 @@ class Series {
   }
   PackedBands Resampled(Worker& w, Random& rng) const {
     DrawLoci(data_.L, rng, w.loci);
-    return PackedBands(data_.cells, n_, w.loci.data(), static_cast<uint16_t>(data_.L));
+    return PackedBands(data_.cells, n_, w.loci.data(), data_.L);
   }
 
   const MatrixView data_;
@@ -142,9 +142,9 @@ uint64_t ReplicateSeed(uint64_t series_seed, uint32_t i) {
   return Mix(Mix(series_seed) + 0x9e3779b97f4a7c15ULL * i);
 }
 
-void DrawLoci(uint32_t L, Random& rng, std::vector<uint16_t>& loci) {
+void DrawLoci(uint32_t L, Random& rng, std::vector<uint32_t>& loci) {
   loci.resize(L);
-  for (uint32_t a = 0; a < L; ++a) loci[a] = static_cast<uint16_t>(rng.UniformInt(L));
+  for (uint32_t a = 0; a < L; ++a) loci[a] = static_cast<uint32_t>(rng.UniformInt(L));
 }
 
 SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,

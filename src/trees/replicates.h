@@ -53,7 +53,7 @@ uint64_t ReplicateSeed(uint64_t series_seed, uint32_t i);
 
 // The loci of a bootstrap replicate: L draws with replacement (locus numbers from 0), in the
 // order ResampleLoci draws them from the same generator.
-void DrawLoci(uint32_t L, Random& rng, std::vector<uint16_t>& loci);
+void DrawLoci(uint32_t L, Random& rng, std::vector<uint32_t>& loci);
 
 // Takes replicate i's output, in replicate order on the calling thread; false stops the series.
 using ReplicateSink = std::function<bool(uint32_t i, ReplicateOutput& out)>;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/dataset.h"
-#include "util/reporter.h"
 #include "test_support.h"
+#include "util/reporter.h"
 
 namespace velk::testing {
 
@@ -47,14 +47,14 @@ inline DataSet MakeDataSet(const std::vector<std::string>& rows,
                            const std::vector<std::string>& locus_labels = {}) {
   DataSet d;
   d.IndivCount = static_cast<uint16_t>(rows.size());
-  d.LocusCount = rows.empty() ? 0 : static_cast<uint16_t>(rows[0].size());
+  d.LocusCount = rows.empty() ? 0 : static_cast<uint32_t>(rows[0].size());
   d.DataMatrix.assign(static_cast<size_t>(d.IndivCount) * d.LocusCount, 0);
   for (unsigned i = 1; i <= d.IndivCount; ++i)
     for (unsigned l = 1; l <= d.LocusCount; ++l) {
       const char c = rows[i - 1][l - 1];
       d.SetCell(i, l, c == '1' ? kPresent : c == '0' ? kAbsent : kMissing);
     }
-  d.MatrixSize = static_cast<int32_t>(d.DataMatrix.size());
+  d.MatrixSize = static_cast<int64_t>(d.DataMatrix.size());
   d.MakeDefaultIndivLabels();
   d.MakeDefaultLocusLabels();
   if (!indiv_labels.empty()) d.IndivLabels = indiv_labels;

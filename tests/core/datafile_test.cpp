@@ -406,7 +406,7 @@ TEST(Examples, TheDemoRemovesLociWithMuchMissingDataAndSavesIndividualsInRows) {
   std::istringstream load("load example_rows.txt\n");
   ASSERT_EQ(RunScript(q, ui2, load, err), 0) << ::testing::PrintToString(Errors(ui2));
   DataSet expected = p.data;
-  expected.MatrixSize = static_cast<int32_t>(expected.DataMatrix.size());  // as a load sets it
+  expected.MatrixSize = static_cast<int64_t>(expected.DataMatrix.size());  // as a load sets it
   expected.TakeOriginalCopy();
   EXPECT_TRUE(SameDataSet(q.data, expected));
   EXPECT_EQ(q.GroupList.size(), 6u);

@@ -85,16 +85,16 @@ TEST(TransposeBlock, AgreesWithPlainTranspositionOnRandomShapes) {
   }
 }
 
-TEST(Labels, AddLabelCutsTo20AndStopsAt65535) {
+TEST(Labels, AddLabelCutsTo20AndStopsAtTheLocusLimit) {
   LabelList list;
   EXPECT_TRUE(AddLabel(list, "abcdefghijklmnopqrstuvwxy"));
   EXPECT_EQ(list.back(), "abcdefghijklmnopqrst");
   EXPECT_TRUE(AddLabel(list, ""));
   EXPECT_EQ(list.size(), 2u);
   for (size_t k = list.size(); k < kMaxLabels; ++k) ASSERT_TRUE(AddLabel(list, "x"));
-  EXPECT_EQ(list.size(), 65535u);
+  EXPECT_EQ(list.size(), size_t{kMaxLoci});
   EXPECT_FALSE(AddLabel(list, "one too many"));
-  EXPECT_EQ(list.size(), 65535u);
+  EXPECT_EQ(list.size(), size_t{kMaxLoci});
   ClearLabels(list);
   EXPECT_TRUE(list.empty());
 }

@@ -188,7 +188,10 @@ DataSet ReferenceRemove(const DataSet& d, Dimension dim, const RemovalCriterion&
   }
   removed = units - static_cast<uint32_t>(kept.size());
   DataSet out = d;
-  (by_indiv ? out.IndivCount : out.LocusCount) = static_cast<uint16_t>(kept.size());
+  if (by_indiv)
+    out.IndivCount = static_cast<uint16_t>(kept.size());
+  else
+    out.LocusCount = static_cast<uint32_t>(kept.size());
   out.DataMatrix.assign(static_cast<size_t>(out.IndivCount) * out.LocusCount, 0);
   (by_indiv ? out.IndivLabels : out.LocusLabels).clear();
   for (size_t k = 0; k < kept.size(); ++k)

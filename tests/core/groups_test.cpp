@@ -23,7 +23,7 @@ using testing::WriteFile;
 TEST(Groups, BuildAllDataTakesTheIndividualNames) {
   const DataSet d = MakeDataSet({"1", "0", "?"}, {"a", "b", "c"});
   TDynFilterArray list = {GroupEntry("AllData/X", {"q"}), GroupEntry("AllData/Y", {"r"})};
-  uint16_t manager = 5;
+  uint32_t manager = 5;
   RecordingReporter r;
   BuildAllData(list, d, manager, r);
   ASSERT_EQ(list.size(), 1u);
@@ -39,7 +39,7 @@ TEST(Groups, BuildAllDataWithLabelsThatDoNotFit) {
   DataSet d = MakeDataSet({"1", "0"});
   d.IndivLabels.pop_back();
   TDynFilterArray list = {GroupEntry("AllData", {"x"}), GroupEntry("AllData/Y", {"r"})};
-  uint16_t manager = 4;
+  uint32_t manager = 4;
   RecordingReporter r;
   BuildAllData(list, d, manager, r);
   ASSERT_EQ(list.size(), 1u);
@@ -55,7 +55,7 @@ TEST(Groups, BuildAllDataWithLabelsThatDoNotFit) {
 TEST(Groups, BuildAllLoci) {
   DataSet d = MakeDataSet({"10?"});
   TDynFilterArray list = {GroupEntry("AllLoci", {}, 0), GroupEntry("Set", {"Locus1"}, 0)};
-  uint16_t current = 1;
+  uint32_t current = 1;
   RecordingReporter r;
   EXPECT_TRUE(BuildAllLoci(list, d, current, r));
   ASSERT_EQ(list.size(), 1u);
@@ -215,7 +215,7 @@ ReadOutcome ReadBlocks(const std::string& text, const TDynFilterArray& groups_be
   WriteFile("blocks.txt", text);
   ReadOutcome o{groups_before, sets_before, {}};
   RecordingReporter r;
-  uint16_t manager = 3, current = 2;
+  uint32_t manager = 3, current = 2;
   ReadGroupsBlock("blocks.txt", o.groups, kData, manager, r);
   ReadLocusSetsBlock("blocks.txt", o.locus_sets, kData, current, r);
   o.errors = r.errors;
@@ -336,7 +336,7 @@ TEST(GroupBlocks, AMemberStarOrBracketOrTheEndOfTheFileEndsTheBlock) {
 TEST(GroupBlocks, AFileThatCannotBeOpenedThrows) {
   ScratchDir dir;
   TDynFilterArray list;
-  uint16_t manager = 0;
+  uint32_t manager = 0;
   RecordingReporter r;
   EXPECT_THROW(ReadGroupsBlock("missing.txt", list, kData, manager, r), IoError);
 }

@@ -357,7 +357,7 @@ TEST(ReadDataFile, RowNamesPrecededByBlanks) {
   EXPECT_EQ(d.DataMatrix, kExampleCells);
 }
 
-TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
+TEST(ReadDataFile, LimitsOf65535IndividualsAnd16777216Loci) {
   ScratchDir dir;
   std::string header;
   for (int k = 0; k < 65536; ++k) header += "a ";
@@ -379,16 +379,26 @@ TEST(ReadDataFile, LimitsOf65535ColumnsAndRows) {
   EXPECT_EQ(d.DataMatrix[1], kPresent);
   d = before;
 
-  // Exactly 65535 rows load; one more is refused.
+  // 65535 rows of loci load, and so does one more: loci are not held to 16 bits.
   std::string rows = "A\n";
   for (int k = 0; k < 65535; ++k) rows += "1\n";
   o = Read(rows, {}, d);
   ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
   EXPECT_EQ(d.LocusCount, 65535);
   EXPECT_EQ(d.LocusLabels.back(), "Locus65535");
-  const DataSet loaded = d;
   o = Read(rows + "0\n", {}, d);
-  EXPECT_EQ(o.errors, std::vector<std::string>{"The data block holds more than 65535 loci."});
+  ASSERT_EQ(o.result, ReadResult::Success) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(d.LocusCount, 65536u);
+  EXPECT_EQ(d.LocusLabels.back(), "Locus65536");
+  EXPECT_EQ(d.DataMatrix.back(), kAbsent);
+  EXPECT_EQ(d.MatrixSize, 65536);
+  const DataSet loaded = d;
+
+  // Loci in columns: one line of 16777217 cells is refused before anything is allocated.
+  FileFormat loci_in_columns = Undelimited(true, false);
+  loci_in_columns.IndivInColumns = false;
+  o = Read("A " + std::string(size_t{kMaxLoci} + 1, '1') + "\n", loci_in_columns, d);
+  EXPECT_EQ(o.errors, std::vector<std::string>{"The data block holds more than 16777216 loci."});
   EXPECT_TRUE(SameDataSet(d, loaded));
 }
 

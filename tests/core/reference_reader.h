@@ -106,7 +106,12 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
     if (first.size() != 1) return fail("Cannot interpret data block(4)", kKept);
     C = first[0].size();
   }
-  if (C > 65535) return fail("The data block holds more than 65535 " + col_word + ".", kKept);
+  const size_t col_limit = f.IndivInColumns ? 65535 : 16777216;
+  const size_t row_limit = f.IndivInColumns ? 16777216 : 65535;
+  if (C > col_limit)
+    return fail(
+        "The data block holds more than " + std::to_string(col_limit) + " " + col_word + ".",
+        kKept);
   if (C == 0) return fail("The data block holds no " + col_word + ".", kKept);
   LabelList col_names;
   if (col_setting)
@@ -131,7 +136,10 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
       if (t.size() != 1 || t[0].size() != C) return fail("Cannot interpret data block(2)", kKept);
     }
     ++R;
-    if (R > 65535) return fail("The data block holds more than 65535 " + row_word + ".", kKept);
+    if (R > row_limit)
+      return fail(
+          "The data block holds more than " + std::to_string(row_limit) + " " + row_word + ".",
+          kKept);
   }
   if (R == 0) return fail("The data block holds no " + row_word + ".", kKept);
 
@@ -176,17 +184,17 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
       for (size_t col = 0; col < C; ++col) t[col * R + row] = rows_matrix[row * C + col];
     d.DataMatrix = t;
     d.IndivCount = static_cast<uint16_t>(R);
-    d.LocusCount = static_cast<uint16_t>(C);
+    d.LocusCount = static_cast<uint32_t>(C);
     d.IndivLabels = row_names;
     d.LocusLabels = col_names;
   } else {
     d.DataMatrix = rows_matrix;
     d.IndivCount = static_cast<uint16_t>(C);
-    d.LocusCount = static_cast<uint16_t>(R);
+    d.LocusCount = static_cast<uint32_t>(R);
     d.IndivLabels = col_names;
     d.LocusLabels = row_names;
   }
-  d.MatrixSize = static_cast<int32_t>(C * R);
+  d.MatrixSize = static_cast<int64_t>(C * R);
   if (!f.LocusHeader) {
     d.LocusLabels.clear();
     for (unsigned l = 1; l <= d.LocusCount; ++l)

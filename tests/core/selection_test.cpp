@@ -225,7 +225,7 @@ TEST(SelectLocusSet, ApplySwitchAndRestore) {
                                 GroupEntry("S", {"L1", "L3"}, 0), GroupEntry("T", {"L2"}, 0),
                                 GroupEntry("R", {"L3", "L2"}, 0)};
   RecordingReporter r;
-  uint16_t current = 1;
+  uint32_t current = 1;
   ASSERT_TRUE(SelectLocusSet(d, sets, current, 0, 1, r));
   EXPECT_EQ(d.LocusLabels, (LabelList{"L1", "L3"}));
   EXPECT_TRUE(d.Consistent());
@@ -252,7 +252,7 @@ TEST(SelectLocusSet, WhileAGroupIsSelectedOnlyWarns) {
   RecordingReporter r;
   ASSERT_TRUE(SelectGroup(d, groups, 1, r));
   const DataSet before = d;
-  uint16_t current = 1;
+  uint32_t current = 1;
   EXPECT_FALSE(SelectLocusSet(d, sets, current, 0, 1, r));
   EXPECT_EQ(current, 0);
   EXPECT_TRUE(SameDataSet(d, before));
@@ -269,7 +269,7 @@ TEST(SelectLocusSet, AGroupInsideALocusSetAndBackOut) {
   const TDynFilterArray sets = {GroupEntry("AllLoci", d.LocusLabels, 0),
                                 GroupEntry("S", {"L2", "L3"}, 0)};
   RecordingReporter r;
-  uint16_t current = 1;
+  uint32_t current = 1;
   ASSERT_TRUE(SelectLocusSet(d, sets, current, 0, 1, r));
   ASSERT_TRUE(SelectGroup(d, groups, 1, r));
   EXPECT_EQ(d.IndivCount, 2);

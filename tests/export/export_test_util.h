@@ -35,7 +35,7 @@ inline void SetGroups(Program& p,
     dsfilterrec g;
     g.Name = name;
     g.Members = members;
-    g.MemberCount = static_cast<uint16_t>(members.size());
+    g.MemberCount = static_cast<uint32_t>(members.size());
     p.GroupList.push_back(g);
   }
 }

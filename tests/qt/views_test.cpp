@@ -119,6 +119,52 @@ class ViewsTest : public QObject {
     QCOMPARE(view.summary()->text(), QString("No data loaded"));
   }
 
+  // 6000 x 60000 cells (360 MB) and 3 x 70000: the model reads each cell where it lives, so a
+  // change to the matrix shows at once and nothing is copied; the last locus beyond 65535 has
+  // its own header and cells.
+  void data_model_reads_large_matrices_in_place() {
+    const std::pair<uint16_t, uint32_t> shapes[] = {{6000, 60000}, {3, 70000}};
+    for (const auto& [n, loci] : shapes) {
+      Program p;
+      DataSet& d = p.data;
+      d.IndivCount = n;
+      d.LocusCount = loci;
+      d.DataMatrix.resize(size_t{n} * loci);
+      const uint8_t codes[3] = {kPresent, kAbsent, kMissing};
+      for (size_t k = 0; k < d.DataMatrix.size(); ++k) d.DataMatrix[k] = codes[k % 7 % 3];
+      d.MakeDefaultIndivLabels();
+      d.MakeDefaultLocusLabels();
+      d.DataLoaded = true;
+      const uint8_t* cells = d.DataMatrix.data();
+      DataView view(p);
+      view.resize(800, 600);
+      view.show();
+      DataMatrixModel& m = *view.model();
+      QCOMPARE(m.rowCount(), int(n));
+      QCOMPARE(m.columnCount(), int(loci));
+      QCOMPARE(m.headerData(int(loci) - 1, Qt::Horizontal, Qt::DisplayRole).toString(),
+               QString("Locus%1").arg(loci));
+      const uint32_t past_16_bits = std::min<uint32_t>(loci, 65536);
+      for (const auto& [i, l] :
+           {std::pair<unsigned, uint32_t>{1, 1}, {n, loci}, {1, past_16_bits}}) {
+        const size_t k = size_t{l - 1} * n + (i - 1);
+        const char* shown = d.DataMatrix[k] == kPresent  ? "1"
+                            : d.DataMatrix[k] == kAbsent ? "0"
+                                                         : "?";
+        QCOMPARE(m.data(m.index(int(i) - 1, int(l) - 1), Qt::DisplayRole).toString(),
+                 QString(shown));
+        d.DataMatrix[k] = d.DataMatrix[k] == kPresent ? kAbsent : kPresent;
+        QCOMPARE(m.data(m.index(int(i) - 1, int(l) - 1), Qt::DisplayRole).toString(),
+                 QString(d.DataMatrix[k] == kPresent ? "1" : "0"));
+      }
+      view.table()->scrollTo(m.index(int(n) - 1, int(loci) - 1));
+      QCoreApplication::processEvents();
+      QCOMPARE(static_cast<const void*>(d.DataMatrix.data()), static_cast<const void*>(cells));
+      QVERIFY(view.summary()->text().startsWith(
+          QString("%1 individuals x %2 loci, ").arg(n).arg(loci)));
+    }
+  }
+
   void drawn_tree_has_every_label_once_inside_and_apart() {
     for (uint32_t seed : {1u, 2u, 3u}) {
       const std::string text = RandomTree(80, seed);

@@ -255,11 +255,11 @@ TEST(PackedBands, HoldsEveryCellAtAwkwardSizes) {
 TEST(PackedBands, SelectedLociAsIfCopied) {
   std::mt19937_64 gen(12);
   DataSet d = RandomData(gen, 11, 70, 0.4, 0.2);
-  std::vector<uint16_t> pick(90);
+  std::vector<uint32_t> pick(90);
   std::uniform_int_distribution<int> draw(0, 69);
-  for (uint16_t& l : pick) l = static_cast<uint16_t>(draw(gen));
+  for (uint32_t& l : pick) l = static_cast<uint32_t>(draw(gen));
   PackedBands packed(d.DataMatrix.data(), d.IndivCount, pick.data(),
-                     static_cast<uint16_t>(pick.size()));
+                     static_cast<uint32_t>(pick.size()));
   ASSERT_EQ(packed.LocusCount(), 90);
   for (unsigned i = 0; i < 11; ++i)
     for (unsigned k = 0; k < pick.size(); ++k)

@@ -135,7 +135,7 @@ TEST(TreeSeries, DrawnLociAreThoseOfResampleLoci) {
   Random a, b;
   a.Seed(77);
   b.Seed(77);
-  std::vector<uint16_t> loci;
+  std::vector<uint32_t> loci;
   DrawLoci(23, a, loci);
   std::vector<uint8_t> resampled;
   ResampleLoci(ViewOf(p.data), resampled, b);

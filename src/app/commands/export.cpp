@@ -198,9 +198,9 @@ void hindex1Click(Program& p, Ui& ui) {
       return;
     }
   }
-  const HindexGroups groups{static_cast<uint16_t>(HinExpFilt.ComboBox1),
-                            static_cast<uint16_t>(HinExpFilt.ComboBox2),
-                            static_cast<uint16_t>(HinExpFilt.ComboBox3)};
+  const HindexGroups groups{static_cast<uint32_t>(HinExpFilt.ComboBox1),
+                            static_cast<uint32_t>(HinExpFilt.ComboBox2),
+                            static_cast<uint32_t>(HinExpFilt.ComboBox3)};
   UiReporter reporter(ui);
   ReplacingFile indiv(DerivedFileName(*path, "_indiv"));
   ReplacingFile parents(DerivedFileName(*path, "_parents"));

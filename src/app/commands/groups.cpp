@@ -26,7 +26,7 @@ void FollowSelectedGroup(Program& p, Ui& ui, const dsfilterrec& selected) {
   if (p.data.CurrentGroup == 0) return;
   for (size_t k = 1; k < p.GroupList.size(); ++k) {
     if (p.GroupList[k].Name == selected.Name && p.GroupList[k].Members == selected.Members) {
-      p.data.CurrentGroup = static_cast<int16_t>(k);
+      p.data.CurrentGroup = static_cast<int32_t>(k);
       return;
     }
   }
@@ -42,7 +42,7 @@ void Groups1Click(Program& p, Ui& ui) {
   if (p.LocusSetList.empty()) BuildAllLoci(p.LocusSetList, p.data, p.CurrentLocusSet, reporter);
   if (p.LocusSetList.empty()) return;  // the labels do not fit the data: nothing to manage
   StatusMessage(p, ui, "Calling Group Manager");
-  const uint16_t previous = p.CurrentLocusSet;
+  const uint32_t previous = p.CurrentLocusSet;
   const size_t current_group = static_cast<size_t>(p.data.CurrentGroup);
   const dsfilterrec selected =
       current_group < p.GroupList.size() ? p.GroupList[current_group] : dsfilterrec();
@@ -58,7 +58,7 @@ void Groups1Click(Program& p, Ui& ui) {
   RebuildGroupMenu(p, ui);
 }
 
-using ProfileFn = std::vector<uint8_t> (*)(const std::vector<uint8_t>&, uint16_t, uint16_t);
+using ProfileFn = std::vector<uint8_t> (*)(const std::vector<uint8_t>&, uint16_t, uint32_t);
 
 // One profile per group after AllData becomes the whole data set, named by the groups' short
 // names. A group whose selection fails stops the command with its message, the data set whole.
@@ -68,14 +68,16 @@ void BandProfiles(Program& p, Ui& ui, ProfileFn profile, const std::string& capt
   UiReporter reporter(ui);
   if (p.data.CurrentGroup != 0) ReturnToAllData(p, reporter);
   DataSet& d = p.data;
-  const size_t groups = std::min<size_t>(p.GroupList.size() - 1, kMaxLabels);
+  // The profiles become individuals: at most kMaxCount of them.
+  const size_t groups = std::min<size_t>(p.GroupList.size() - 1, kMaxCount);
   std::vector<uint8_t> matrix(groups * d.LocusCount);
   LabelList names;
   for (size_t g = 1; g <= groups; ++g) {
     std::optional<SubMatrix> sub = SelGrpOnly(d.DataMatrix, p.GroupList, g, d.IndivLabels,
                                               d.IndivCount, d.LocusCount, reporter);
     if (!sub) return;
-    const std::vector<uint8_t> cells = profile(sub->matrix, sub->count, d.LocusCount);
+    const std::vector<uint8_t> cells =
+        profile(sub->matrix, static_cast<uint16_t>(sub->count), d.LocusCount);
     for (size_t l = 0; l < d.LocusCount; ++l) matrix[l * groups + (g - 1)] = cells[l];
     names.push_back(Str20(ShortName(p.GroupList[g].Name)));
   }

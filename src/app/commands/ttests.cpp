@@ -28,7 +28,7 @@ namespace {
 struct trec {
   long double Shannon = 0;
   long double Variance = 0;
-  uint16_t Size = 0;
+  uint32_t Size = 0;  // a group block may list more than 65535 names
   std::string GroupName;
   std::string problem;
 };

@@ -100,7 +100,7 @@ DataView::DataView(const Program& program, QWidget* parent)
 
 void DataView::Refresh() {
   model_->Refresh();
-  // Columns as wide as the longest locus label (one pass over at most 65535 short texts), so
+  // Columns as wide as the longest locus label (one pass over the short texts of all loci), so
   // "Locus10" is not cut; capped so one long name does not spread the table.
   const QFontMetrics metrics = table_->horizontalHeader()->fontMetrics();
   int width = metrics.horizontalAdvance("00000");
