@@ -1,0 +1,7 @@
+# The importers of other programs' files (tables, marker reports, GenAlEx, Structure, FSTAT).
+target_sources(velkcore PRIVATE
+  core/import/import.cpp
+  core/import/import_common.cpp
+  core/import/import_table.cpp
+  core/import/import_pending.cpp
+)
