@@ -39,6 +39,7 @@ demo: build
 BENCHES = bench_load bench_similarity bench_upgma bench_shannon
 BENCHES += bench_replicates
 BENCHES += bench_format
+BENCHES += bench_import
 BENCHES += bench_amova
 BENCHES += bench_pcoa
 

@@ -10,7 +10,6 @@ namespace velk::import_detail {
   ResolvedImportOptions Resolve##Name(const std::string&, const ImportOptions& o) { \
     return CommonOptions(o);                                                        \
   }
-VELK_PENDING(Report)
 VELK_PENDING(GenAlEx)
 VELK_PENDING(Structure)
 VELK_PENDING(Fstat)

@@ -3,5 +3,6 @@ target_sources(velkcore PRIVATE
   core/import/import.cpp
   core/import/import_common.cpp
   core/import/import_table.cpp
+  core/import/import_report.cpp
   core/import/import_pending.cpp
 )
