@@ -67,10 +67,19 @@ char DetectReportDelimiter(const std::vector<std::string>& lines) {
   return best;
 }
 
+// A threshold as the person would write it, with at least two decimals ("0.90", "0.975").
 std::string Number(double v) {
   char buf[32];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, p) : std::to_string(v);
+  std::string s = ec == std::errc() ? std::string(buf, p) : std::to_string(v);
+  if (s.find_first_of("eE") != std::string::npos) return s;
+  size_t dot = s.find('.');
+  if (dot == std::string::npos) {
+    s += '.';
+    dot = s.size() - 1;
+  }
+  while (s.size() - dot - 1 < 2) s += '0';
+  return s;
 }
 
 }  // namespace
