@@ -289,6 +289,21 @@ TEST(ImportTable, RefusesBadInputNamingThePlace) {
   }
 }
 
+TEST(ImportTable, RefusesMoreIndividualsThanADataSetHolds) {
+  std::string text;
+  for (int k = 0; k < 65536; ++k) text += "1,0\n";
+  const auto r = ImportText(ImportFormat::Table, text);
+  ASSERT_FALSE(r.data);
+  EXPECT_EQ(r.problem.line, 65536u);
+  EXPECT_EQ(r.problem.message,
+            r.path + ", line 65536: 65,536 individuals; at most 65,535 are read");
+  text.resize(text.size() - 4);  // 65535 rows read
+  const auto ok = ImportText(ImportFormat::Table, text);
+  ASSERT_TRUE(ok.data) << ok.problem.message;
+  EXPECT_EQ(ok.data->indiv_count, 65535u);
+  EXPECT_EQ(ok.data->indiv_labels.back(), "OTU65535");
+}
+
 TEST(ImportTable, ResolvesWhatItDetects) {
   struct Case {
     const char* what;

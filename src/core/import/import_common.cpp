@@ -84,6 +84,7 @@ bool BlockLineReader::Fill() {
   if (eof_) return false;
   if (pos_ > 0 && (end_ == buf_.size() || pos_ == end_)) {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    consumed_ += pos_;
     end_ -= pos_;
     pos_ = 0;
   }

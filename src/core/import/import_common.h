@@ -52,6 +52,7 @@ class BlockLineReader {
   bool Next(std::string_view& line);
   uint64_t line_number() const { return line_number_; }  // of the line Next gave last
   uint64_t file_size() const { return file_size_; }
+  uint64_t offset() const { return consumed_ + pos_; }  // bytes of the file before the next line
   const std::string& path() const { return path_; }
 
  private:
@@ -68,6 +69,7 @@ class BlockLineReader {
   bool at_start_ = true;
   uint64_t line_number_ = 0;
   uint64_t file_size_ = 0;
+  uint64_t consumed_ = 0;  // bytes of the file before buf_[0]
 };
 
 // Splits one line into fields. With ' ' as the delimiter, runs of blanks (space, tab) separate
@@ -140,9 +142,11 @@ bool ParseInt(std::string_view field, long long& value);
 std::string_view TrimBlanks(std::string_view s);
 bool EqualNoCase(std::string_view a, std::string_view b);
 
-// Each format's reader.
-ImportedData ReadTable(const std::string& path, const ResolvedImportOptions& o);
-ImportedData ReadReport(const std::string& path, const ResolvedImportOptions& o);
+// Each format's reader (`block`: the bytes read at a time; tests use tiny ones).
+ImportedData ReadTable(const std::string& path, const ResolvedImportOptions& o,
+                       size_t block = size_t{1} << 20);
+ImportedData ReadReport(const std::string& path, const ResolvedImportOptions& o,
+                        size_t block = size_t{1} << 20);
 ImportedData ReadGenAlEx(const std::string& path, const ResolvedImportOptions& o);
 ImportedData ReadStructure(const std::string& path, const ResolvedImportOptions& o);
 ImportedData ReadFstat(const std::string& path, const ResolvedImportOptions& o);

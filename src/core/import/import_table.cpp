@@ -97,8 +97,8 @@ ResolvedImportOptions ResolveTable(const std::string& path, const ImportOptions&
   return r;
 }
 
-ImportedData ReadTable(const std::string& path, const ResolvedImportOptions& o) {
-  BlockLineReader in(path);
+ImportedData ReadTable(const std::string& path, const ResolvedImportOptions& o, size_t block_size) {
+  BlockLineReader in(path, block_size);
   FieldSplitter splitter;
   const CodeTable codes(o.presence, o.absence, o.missing);
   std::vector<std::string_view> fields;
