@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <tuple>
 
 #include "app/batch/batch.h"
@@ -194,6 +195,58 @@ TEST(ImportInstruction, ReadsTheFileWithItsOptions) {
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "B", "C"}));
   EXPECT_EQ(p.GroupList.size(), 3u);
   EXPECT_EQ(p.record.data_file, "my pops.csv");
+}
+
+// Population names become group names the group blocks can carry: no blanks, separators or
+// path marks, and each name once.
+TEST(ImportCommand, PopulationNamesBecomeGroupNames) {
+  ScratchDir dir;
+  WriteFile("pops.csv",
+            "name,pop,L1\n"
+            "A,N 1,1\n"
+            "B,N1,0\n"
+            "C,x/y,1\n"
+            "D,;,0\n");
+  Program p;
+  ScriptedUi ui;
+  const auto run = RunScriptText(p, ui, "import csv pops.csv population=pop\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Groups(p.GroupList),
+            (std::vector<std::tuple<std::string, AStr20>>{{"AllData", {"A", "B", "C", "D"}},
+                                                          {"AllData/N1", {"A"}},
+                                                          {"AllData/N1_2", {"B"}},
+                                                          {"AllData/xy", {"C"}},
+                                                          {"AllData/Pop4", {"D"}}}));
+}
+
+TEST(ImportInstruction, ReportFiltersAndTheirNotes) {
+  ScratchDir dir;
+  WriteFile("report.csv",
+            "*,*,*,*,Plate1,Plate1,Plate2\n"
+            "*,*,*,*,north,south,north\n"
+            "CloneID,CallRate,OneRatio,Reproducibility,S1,S2,S3\n"
+            "m1,1.000,0.667,1.000,1,0,1\n"
+            "m2,0.667,0.5,0.950,-,1,0\n"
+            "m3,1.000,0.333,0.980,0,0,1\n"
+            "m4,0.333,1,1.000,-,-,1\n");
+  Program p;
+  std::ostringstream out;
+  ScriptedUi ui(&out);
+  const auto run =
+      RunScriptText(p, ui, "import report report.csv population=2 min-call-rate=0.9\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(p.data.IndivLabels, (LabelList{"S1", "S2", "S3"}));
+  EXPECT_EQ(p.data.LocusLabels, (LabelList{"m1", "m3"}));
+  EXPECT_EQ(Groups(p.GroupList),
+            (std::vector<std::tuple<std::string, AStr20>>{{"AllData", {"S1", "S2", "S3"}},
+                                                          {"AllData/north", {"S1", "S3"}},
+                                                          {"AllData/south", {"S2"}}}));
+  // "Loading File: ", the summary, then the importer's note.
+  const auto& s = ui.statuses();
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(s[s.size() - 3], "Loading File: report.csv");
+  EXPECT_EQ(s[s.size() - 2].rfind("Data set: 3 individuals, 2 loci", 0), 0u) << s[s.size() - 2];
+  EXPECT_EQ(s.back(), "Import: 2 markers below the minimum call rate 0.90 left out");
 }
 
 TEST(ImportInstruction, UnsetOptionsKeepWhatTheFileSuggests) {
