@@ -304,24 +304,30 @@ TEST(ImportInstruction, OptionsOfAFileNotFoundGoToNoOtherDialog) {
 // Each format's example: imported, saved in VELK's layout, loaded again: the same data set and
 // groups.
 TEST(ImportRoundTrip, SavedImportsLoadBackTheSame) {
-  const std::pair<const char*, const char*> formats[] = {
-      {"csv", "import-table.csv"},
+  struct Case {
+    const char* format;
+    const char* file;
+    const char* options;
   };
-  for (const auto& [format, file] : formats) {
-    SCOPED_TRACE(file);
+  const Case cases[] = {
+      {"csv", "import-table.csv", ""},       {"report", "import-report.csv", " population=2"},
+      {"genalex", "import-genalex.csv", ""}, {"structure", "import-structure.str", ""},
+      {"fstat", "import-fstat.dat", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     ScratchDir dir;
-    if (std::string(file) == "import-table.csv")
-      WriteFile(file, kTable);
-    else
-      std::filesystem::copy_file(std::string(VELK_EXAMPLES) + "/" + file, file);
+    std::filesystem::copy_file(std::string(VELK_EXAMPLES) + "/" + c.file, c.file);
     Program imported;
     ScriptedUi ui;
     const auto run = RunScriptText(imported, ui,
-                                   std::string("import ") + format + " " + file +
+                                   std::string("import ") + c.format + " " + c.file + c.options +
                                        "\nset LocusHeader true\nchoose saved.txt\n"
                                        "run File > Save DataMatrix\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(imported.data.DataLoaded);
+    EXPECT_EQ(imported.data.IndivCount, 6);
+    EXPECT_EQ(imported.data.LocusCount, 8);
 
     Program loaded;
     ScriptedUi ui2;
@@ -331,8 +337,30 @@ TEST(ImportRoundTrip, SavedImportsLoadBackTheSame) {
     EXPECT_EQ(loaded.data.IndivLabels, imported.data.IndivLabels);
     EXPECT_EQ(loaded.data.LocusLabels, imported.data.LocusLabels);
     EXPECT_EQ(Groups(loaded.GroupList), Groups(imported.GroupList));
-    EXPECT_GT(imported.GroupList.size(), 1u) << "the example names its populations";
+    EXPECT_EQ(imported.GroupList.size(), 3u) << "the example has two populations";
   }
+}
+
+// The `import` lines shown in docs/batch.md run on the example files.
+TEST(ImportInstruction, TheDocumentedExamplesRun) {
+  const std::string examples = VELK_EXAMPLES;
+  std::istringstream doc(ReadFile(examples + "/../docs/batch.md"));
+  int found = 0;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("    import ", 0) != 0) continue;
+    ++found;
+    SCOPED_TRACE(line);
+    ScratchDir dir;
+    for (const auto& entry : std::filesystem::directory_iterator(examples))
+      if (entry.path().filename().string().rfind("import-", 0) == 0)
+        std::filesystem::copy_file(entry.path(), entry.path().filename());
+    Program p;
+    ScriptedUi ui;
+    const auto run = RunScriptText(p, ui, line.substr(4) + "\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(p.data.DataLoaded);
+  }
+  EXPECT_GE(found, 3);
 }
 
 }  // namespace
