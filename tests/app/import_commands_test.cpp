@@ -13,6 +13,7 @@
 #include "app/menu.h"
 #include "app/program.h"
 #include "test_support.h"
+#include "util/sha256.h"
 
 namespace velk {
 namespace {
@@ -89,6 +90,7 @@ TEST(ImportCommand, TableReplacesTheDataSetAsLoadDoes) {
   Program p;
   ScriptedUi ui;
   PrepareBusyProgram(p, ui);
+  p.settings.ReproducibilityRecord = true;
   ui.QueueFile("pops.csv");
   ui.QueueFields({{"delimiter", ","},
                   {"individuals", "rows"},
@@ -124,6 +126,9 @@ TEST(ImportCommand, TableReplacesTheDataSetAsLoadDoes) {
   EXPECT_EQ(ui.group_menu(), (std::vector<std::string>{"AllData/North", "AllData/South"}));
   EXPECT_EQ(p.record.data_file, "pops.csv");
   EXPECT_TRUE(p.record.filters.empty());
+  // The digest of the file as imported, taken at once as a load takes it.
+  WriteFile("pops.csv", "changed later\n");
+  EXPECT_EQ(p.record.data_sha256, std::optional<std::string>(Sha256Hex(kTable)));
 
   ASSERT_GE(ui.statuses().size(), statuses + 2);
   EXPECT_EQ(ui.statuses()[statuses], "Loading File: pops.csv");
