@@ -39,6 +39,7 @@ demo: build
 BENCHES = bench_load bench_similarity bench_upgma bench_shannon
 BENCHES += bench_replicates
 BENCHES += bench_format
+BENCHES += bench_import
 BENCHES += bench_amova
 BENCHES += bench_pcoa
 
@@ -53,6 +54,7 @@ test-sanitize: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 FUZZERS = fuzz_reader fuzz_groups fuzz_trees fuzz_script
+FUZZERS += fuzz_import_table fuzz_import_report fuzz_import_genalex fuzz_import_structure fuzz_import_fstat
 
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,6 +4,7 @@
 // the edited values back. Controls keep the toolkit names: Edit1, CheckBox1, RadioGroup1, ...
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@ enum class EditKind {
   Text,    // free text
   Char,    // one character
   Digits,  // digits only (a masked edit)
+};
+
+// What a preview control shows: the first rows and columns of a table and a few lines of text.
+struct PreviewContent {
+  std::vector<std::string> column_names;
+  std::vector<std::string> row_names;
+  std::vector<std::vector<std::string>> cells;  // [row][column]
+  std::string text;                             // under the table
 };
 
 class FormVisitor {
@@ -41,6 +50,14 @@ class FormVisitor {
     (void)caption;
   }
   virtual void EndFrame() {}
+  // A view of what the dialog's values would do, computed by `compute` from the form's values as
+  // they stand. A drawn dialog recomputes it whenever a control changes; scripts ignore it.
+  virtual void Preview(const std::string& name, const std::string& caption,
+                       const std::function<PreviewContent()>& compute) {
+    (void)name;
+    (void)caption;
+    (void)compute;
+  }
 };
 
 class Form {

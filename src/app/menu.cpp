@@ -31,9 +31,14 @@ std::vector<MenuEntry> BuildTable() {
                     R = "&Replicate Analyses", O = "&Options", H = "&Help";
   const std::string names = "Select File &Names", exp = "&Export", freq = "&Frequency Statistics",
                     rind = "Remove &Individuals...", rloc = "Remove &Loci...",
-                    grp = "Select Group &Only", prof = "Group-based &Profiles";
+                    grp = "Select Group &Only", prof = "Group-based &Profiles", imp = "&Import";
   std::vector<MenuEntry> t = {
       Item({F, "&Load"}),
+      Item({F, imp, "&Table (CSV, TSV)..."}),
+      Item({F, imp, "&Marker Report (Sequencing, Presence/Absence)..."}),
+      Item({F, imp, "&GenAlEx (Binary, CSV)..."}),
+      Item({F, imp, "&Structure (Dominant)..."}),
+      Item({F, imp, "&FSTAT (Binary)..."}),
       Item({F, "&Save DataMatrix"}),
       Item({F, names, "Select &Analysis Output File"}),
       Item({F, names, "Select &Tree Output File"}),
@@ -122,6 +127,7 @@ std::vector<MenuEntry> BuildTable() {
   Registry reg;
   RegisterFileCommands(reg);
   RegisterDataFileCommands(reg);
+  RegisterImportCommands(reg);
   RegisterDataMatrixCommands(reg);
   RegisterStatisticsCommands(reg);
   RegisterSimilarityCommands(reg);

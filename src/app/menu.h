@@ -53,6 +53,7 @@ using Registry = std::map<std::string, Handler>;  // key: MenuEntry::Key()
 void RegisterFileCommands(Registry& r);
 void RegisterViewCommands(Registry& r);
 void RegisterDataFileCommands(Registry& r);
+void RegisterImportCommands(Registry& r);
 void RegisterDataMatrixCommands(Registry& r);
 void RegisterStatisticsCommands(Registry& r);
 void RegisterSimilarityCommands(Registry& r);

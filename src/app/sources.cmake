@@ -9,6 +9,8 @@ target_sources(velkcore PRIVATE
   app/commands/file.cpp
   app/commands/help.cpp
   app/commands/datafile.cpp
+  app/commands/import.cpp
+  app/forms/import.cpp
   app/commands/datamatrix.cpp
   app/commands/statistics.cpp
   app/commands/similarity.cpp

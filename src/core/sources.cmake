@@ -9,3 +9,5 @@ target_sources(velkcore PRIVATE
 )
 # Filtering and missing-data replacement.
 include(core/filter_sources.cmake)
+# Importers of other programs' files.
+include(core/import/sources.cmake)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "app/forms/file_params.h"
 #include "app/forms/filter.h"
 #include "app/forms/hindex.h"
+#include "app/forms/import.h"
 #include "app/forms/shannon.h"
 #include "app/forms/similarity.h"
 #include "app/forms/tree_lines.h"
@@ -96,6 +98,29 @@ std::vector<std::function<std::unique_ptr<Form>()>> AllForms() {
       },
       [] { return std::make_unique<TTreeLineDlg>(); },
       [] {
+        auto f = std::make_unique<TImportDlg>(ImportFormat::Table, "no such file.csv");
+        f->missing = ",-,?,NA,9,-9";
+        f->population = "population";
+        return f;
+      },
+      [] {
+        auto f = std::make_unique<TImportDlg>(ImportFormat::Report, "no such file.csv");
+        f->min_call_rate = "0.95";
+        return f;
+      },
+      [] { return std::make_unique<TImportDlg>(ImportFormat::Structure, "no such file.str"); },
+      [] {
+        // A preview with rows and columns.
+        static QTemporaryDir dir;
+        const std::string path = dir.filePath("table.csv").toStdString();
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::WriteOnly))
+          file.write("name,pop,Locus_with_a_long_name,L2\nA,N,1,0\nB,S,?,1\n");
+        auto f = std::make_unique<TImportDlg>(ImportFormat::Table, path);
+        f->population = "pop";
+        return f;
+      },
+      [] {
         auto f = std::make_unique<QBoxForm>();
         f->caption = "Export to Structure";
         f->Label1 = "What is the ploidy level for your data?";
@@ -155,6 +180,9 @@ void CheckLayout(FormDialog& d, const QString& where) {
       if (IsDigitField(e) && e->maxLength() > 1) {
         QVERIFY2(e->alignment() & Qt::AlignRight, qPrintable(what + " not right-aligned"));
       }
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
+      // A wrapped text is as wide as the dialog lets it be and tall enough for all its lines.
+      QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(what + " lines cut"));
     } else if (!qobject_cast<QListWidget*>(w)) {
       QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                qPrintable(what + " text cut"));

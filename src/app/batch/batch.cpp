@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/batch/scripted_ui.h"
+#include "app/commands/import.h"
+#include "app/forms/import.h"
 #include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
@@ -74,6 +76,50 @@ void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
   }
 }
 
+// `import FORMAT PATH [OPTION=VALUE ...]`: the file and the dialog's fields queued, then the
+// format's item of "File > Import". PATH may stand in double quotes (with blanks inside).
+void RunImport(Program& p, ScriptedUi& ui, const std::string& args) {
+  const size_t gap = args.find_first_of(" \t");
+  const std::string format_name = args.substr(0, gap);
+  if (format_name.empty()) throw LineError{"import needs a format and a file name"};
+  const std::optional<ImportFormat> format = ImportFormatFromName(format_name);
+  if (!format)
+    throw LineError{"unknown import format: " + format_name +
+                    " (csv, report, genalex, structure or fstat)"};
+  std::string rest = gap == std::string::npos ? std::string() : Trim(args.substr(gap));
+  if (rest.empty()) throw LineError{"import needs a file name"};
+  std::string path;
+  if (rest[0] == '"') {
+    const size_t close = rest.find('"', 1);
+    if (close == std::string::npos) throw LineError{"no closing quote: " + rest};
+    path = rest.substr(1, close - 1);
+    rest = rest.substr(close + 1);
+    if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t')
+      throw LineError{"expected a blank after the quoted file name"};
+  } else {
+    const size_t end = rest.find_first_of(" \t");
+    path = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end);
+  }
+  if (path.empty()) throw LineError{"import needs a file name"};
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& w : Words(rest)) {
+    const size_t eq = w.find('=');
+    if (eq == std::string::npos || eq == 0) throw LineError{"expected OPTION=VALUE: " + w};
+    std::string field;
+    const std::string error = ImportOptionField(*format, w.substr(0, eq), w.substr(eq + 1), field);
+    if (!error.empty()) throw LineError{error};
+    fields.emplace_back(w.substr(0, eq), field);
+  }
+  ui.QueueFile(path);
+  const bool own_fields = !fields.empty();
+  if (own_fields) ui.QueueFields(std::move(fields));
+  const size_t queued = ui.queued_fields();
+  RunPath(p, ui, "File > Import > " + StripAccel(ImportMenuCaption(*format)));
+  // A command that stopped before its dialog (no such file) leaves the options to no other form.
+  if (own_fields && ui.queued_fields() == queued) ui.DropLastFields();
+}
+
 // Runs one instruction; throws LineError for a line it cannot read.
 void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
   const size_t sp = line.find_first_of(" \t");
@@ -130,6 +176,8 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
     if (rest.empty()) throw LineError{"load needs a file name"};
     ui.QueueFile(rest);
     RunPath(p, ui, "File > Load");
+  } else if (word == "import") {
+    RunImport(p, ui, rest);
   } else {
     throw LineError{"unknown instruction: " + word};
   }

@@ -31,6 +31,11 @@ class ScriptedUi : public Ui {
   void QueueFields(std::vector<std::pair<std::string, std::string>> fields) {
     fields_.push_back(std::move(fields));
   }
+  size_t queued_fields() const { return fields_.size(); }
+  // Takes back the fields queued last (an instruction's own fields its command never used).
+  void DropLastFields() {
+    if (!fields_.empty()) fields_.pop_back();
+  }
   // Progress asks to cancel once `done` reaches this value (tests of cancellation).
   void CancelProgressAt(uint64_t done) { cancel_at_ = done; }
 

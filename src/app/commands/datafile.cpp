@@ -1,5 +1,7 @@
 // "&File" commands that read and write the data set: "&Load" and "&Save DataMatrix", with the
 // "File Parameter Selection" dialog they share.
+#include "app/commands/datafile.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,10 +71,7 @@ void Load1Click(Program& p, Ui& ui) {
 
   UiReporter reporter(ui);
   const ReadResult result = ReadDataFile(path, p.settings, p.data, reporter);
-  if (result != ReadResult::FailedUnchanged) {
-    ForgetPreviousDataSet(p);
-    StartRecord(p, path);
-  }
+  if (result != ReadResult::FailedUnchanged) DataSetReplaced(p, path);
   StatusMessage(p, ui, "Loading File: " + path);
   // The blocks belong to the data block above them: a file whose data was refused does not
   // bring its groups to another data set.
@@ -116,6 +115,11 @@ void SaveDataMatrix(Program& p, Ui& ui) {
 }
 
 }  // namespace
+
+void DataSetReplaced(Program& p, const std::string& path) {
+  ForgetPreviousDataSet(p);
+  StartRecord(p, path);
+}
 
 bool ShowFileParameters(Program& p, Ui& ui, bool saving) {
   TFileParametersDlg dialog;

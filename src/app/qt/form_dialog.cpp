@@ -5,14 +5,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -27,6 +31,11 @@ class Builder : public FormVisitor {
  public:
   Builder(QWidget* owner, QVBoxLayout* layout, std::vector<std::function<void()>>& store)
       : owner_(owner), layout_(layout), store_(store) {}
+
+  // Connects every control's change signal to `changed` (only forms with a preview need it).
+  std::vector<std::function<void(const std::function<void()>&)>> watchers;
+  // Recomputes each preview from the form's values.
+  std::vector<std::function<void()>> previews;
 
   void Label(const std::string& name, const std::string& text) override {
     auto* l = new QLabel(Q(text), owner_);
@@ -59,6 +68,9 @@ class Builder : public FormVisitor {
     }
     Row(caption, e);
     store_.push_back([e, &value] { value = e->text().toStdString(); });
+    watchers.push_back([e](const std::function<void()>& f) {
+      QObject::connect(e, &QLineEdit::textChanged, e, [f] { f(); });
+    });
   }
   void Check(const std::string& name, const std::string& caption, bool& value,
              bool visible) override {
@@ -69,6 +81,9 @@ class Builder : public FormVisitor {
     Add(c);
     if (!visible) c->hide();
     store_.push_back([c, &value] { value = c->isChecked(); });
+    watchers.push_back([c](const std::function<void()>& f) {
+      QObject::connect(c, &QCheckBox::toggled, c, [f] { f(); });
+    });
   }
   void Radio(const std::string& name, const std::string& caption,
              const std::vector<std::string>& items, int& index) override {
@@ -85,6 +100,9 @@ class Builder : public FormVisitor {
     }
     Add(box);
     store_.push_back([group, &index] { index = group->checkedId(); });
+    watchers.push_back([group](const std::function<void()>& f) {
+      QObject::connect(group, &QButtonGroup::idToggled, group, [f] { f(); });
+    });
   }
   void Combo(const std::string& name, const std::string& caption,
              const std::vector<std::string>& items, int& index) override {
@@ -94,6 +112,9 @@ class Builder : public FormVisitor {
     c->setCurrentIndex(index);
     Row(caption, c);
     store_.push_back([c, &index] { index = c->currentIndex(); });
+    watchers.push_back([c](const std::function<void()>& f) {
+      QObject::connect(c, &QComboBox::currentIndexChanged, c, [f] { f(); });
+    });
   }
   void BeginFrame(const std::string& name, const std::string& caption) override {
     auto* box = new QGroupBox(Q(caption), owner_);
@@ -107,6 +128,30 @@ class Builder : public FormVisitor {
     form_ = nullptr;
     layout_ = outer_.back();
     outer_.pop_back();
+  }
+  // A table of the first rows and columns, in the fixed-pitch font so that the codes line up,
+  // and the text under it.
+  void Preview(const std::string& name, const std::string& caption,
+               const std::function<PreviewContent()>& compute) override {
+    auto* box = new QGroupBox(Q(caption), owner_);
+    box->setObjectName(Q(name + "_box"));
+    auto* inner = new QVBoxLayout(box);
+    auto* table = new QTableWidget(box);
+    table->setObjectName(Q(name));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* text = new QLabel(box);
+    text->setObjectName(Q(name + "_text"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    inner->addWidget(table);
+    inner->addWidget(text);
+    Add(box);
+    previews.push_back([table, text, compute] { ShowPreview(table, text, compute()); });
   }
   void CheckList(const std::string& name, const std::string& caption,
                  const std::vector<std::string>& items, std::vector<bool>& ticks) override {
@@ -141,6 +186,36 @@ class Builder : public FormVisitor {
     form_ = nullptr;
     layout_->addWidget(w);
   }
+  static void ShowPreview(QTableWidget* table, QLabel* text, const PreviewContent& c) {
+    table->clear();
+    table->setRowCount(static_cast<int>(c.row_names.size()));
+    table->setColumnCount(static_cast<int>(c.column_names.size()));
+    QStringList columns, rows;
+    for (const auto& n : c.column_names) columns << Q(n);
+    for (const auto& n : c.row_names) rows << Q(n);
+    table->setHorizontalHeaderLabels(columns);
+    table->setVerticalHeaderLabels(rows);
+    for (size_t r = 0; r < c.cells.size() && r < c.row_names.size(); ++r) {
+      for (size_t k = 0; k < c.cells[r].size() && k < c.column_names.size(); ++k) {
+        auto* item = new QTableWidgetItem(Q(c.cells[r][k]));
+        item->setTextAlignment(Qt::AlignCenter);
+        table->setItem(static_cast<int>(r), static_cast<int>(k), item);
+      }
+    }
+    table->resizeColumnsToContents();
+    // Wide enough for every column shown (up to a screenful), as tall as the rows.
+    const int width = table->verticalHeader()->sizeHint().width() +
+                      table->horizontalHeader()->length() + 2 * table->frameWidth();
+    const int height = table->horizontalHeader()->sizeHint().height() +
+                       table->verticalHeader()->length() + 2 * table->frameWidth();
+    const int row = table->fontMetrics().height() + 8;
+    table->setFixedSize(std::clamp(width, 24 * row, 60 * row),
+                        std::clamp(height, 4 * row, 14 * row));
+    // Nothing read (a problem at the start): the text alone says why.
+    table->setVisible(!c.row_names.empty() && !c.column_names.empty());
+    text->setText(Q(c.text));
+  }
+
   QFormLayout* form_ = nullptr;
   QWidget* owner_;
   QVBoxLayout* layout_;
@@ -155,6 +230,16 @@ FormDialog::FormDialog(Form& form, QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   Builder builder(this, layout, store_);
   form.Visit(builder);
+  if (!builder.previews.empty()) {
+    // The preview reads the whole file: it follows a burst of edits once, shortly after.
+    previews_ = std::move(builder.previews);
+    refresh_ = new QTimer(this);
+    refresh_->setSingleShot(true);
+    refresh_->setInterval(150);
+    connect(refresh_, &QTimer::timeout, this, [this, &form] { RefreshPreviews(form); });
+    for (auto& watch : builder.watchers) watch([this] { refresh_->start(); });
+    RefreshPreviews(form);
+  }
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
   ok->setObjectName("OKBtn");
@@ -176,6 +261,11 @@ void FormDialog::closeEvent(QCloseEvent* event) {
 
 void FormDialog::StoreInto(Form&) {
   for (auto& s : store_) s();
+}
+
+void FormDialog::RefreshPreviews(Form& form) {
+  StoreInto(form);
+  for (auto& p : previews_) p();
 }
 
 QWidget* FormDialog::Control(const QString& name) const { return findChild<QWidget*>(name); }

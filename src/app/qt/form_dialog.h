@@ -8,6 +8,8 @@
 
 #include "app/form.h"
 
+class QTimer;
+
 namespace velk {
 
 class FormDialog : public QDialog {
@@ -18,12 +20,16 @@ class FormDialog : public QDialog {
   void StoreInto(Form& form);
   // The widget of a control by its name (for tests); nullptr when none.
   QWidget* Control(const QString& name) const;
+  // Takes the controls' values into the form and recomputes its previews at once.
+  void RefreshPreviews(Form& form);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   std::vector<std::function<void()>> store_;
+  std::vector<std::function<void()>> previews_;
+  QTimer* refresh_ = nullptr;  // waits for a burst of edits to end
   bool close_cancels_ = true;
 };
 
