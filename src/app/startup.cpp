@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "app/messages.h"
@@ -44,7 +45,15 @@ CpuInfo ReadCpuInfo() {
   return info;
 }
 
+void IgnoreFileSizeSignal() {
+  // Past a file-size limit (ulimit -f) the signal would end the program at once, leaving a cut
+  // append or a temporary file behind; ignored, the write fails with EFBIG and the output
+  // file's own error path reports it and undoes the write.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void Startup(Program& p, Ui& ui) {
+  IgnoreFileSizeSignal();
   p.data.DataLoaded = false;
   p.rng.SeedFromClock();
   if (CpuidAvailable()) {

@@ -19,6 +19,7 @@
 #include "app/batch/scripted_ui.h"
 #include "app/program.h"
 #include "app/settings_table.h"
+#include "app/startup.h"
 #include "test_support.h"
 #include "trees/newick.h"
 #include "util/errors.h"
@@ -121,6 +122,45 @@ TEST(AllOrNothing, AWriteStoppedByAFileSizeLimitLeavesTheEarlierFileWhole) {
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
     EXPECT_NE(errors[0].find(std::strerror(EFBIG)), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(w.file), std::string::npos) << errors[0];
+    EXPECT_TRUE(NoLeftovers());
+  }
+}
+
+TEST(AllOrNothing, AProgramStartedUnderAFileSizeLimitReportsItAndExitsOne) {
+  // A fresh process, with the signal's default action (the end of the process): the start-up
+  // itself must turn it off so that the writer's error path runs.
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    ScratchDir dir;
+    WriteFile(w.file, kEarlier);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_DFL);
+      Program p;
+      ScriptedUi ui;
+      Startup(p, ui);
+      TwelveIndividuals(p);
+      Script(p, ui, w.setup);
+      rlimit old{};
+      getrlimit(RLIMIT_FSIZE, &old);
+      rlimit r = old;
+      r.rlim_cur = kEarlier.size() + 40;
+      setrlimit(RLIMIT_FSIZE, &r);
+      const ScriptRun run = Script(p, ui, w.script);
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::string errors;
+      for (const std::string& e : Errors(ui)) errors += e + "\n";
+      WriteFile("errors.txt", errors);
+      _exit(run.status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(w.file), kEarlier);
+    const std::string errors = ReadFile("errors.txt");
+    EXPECT_NE(errors.find(std::strerror(EFBIG)), std::string::npos) << errors;
     EXPECT_TRUE(NoLeftovers());
   }
 }
@@ -345,6 +385,81 @@ TEST(LineEnds, AScriptLineErrorCountsCrOnlyLines) {
   const ScriptRun r = Script(p, ui, "set BS 7\r\rbogus\r");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "velk-batch: line 3: unknown instruction: bogus\n");
+}
+
+TEST(ScriptLines, OneLongerThanAMegabyteIsExitTwoWithItsNumber) {
+  const std::string longest(size_t{1} << 20, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {"set BS 7\n#" + longest.substr(1) + "\n", ""},
+      {"set BS 7\n\n#" + longest.substr(1) + "\nset BS 8\n", ""},
+      {"set BS 7\n\n" + longest + "x\nset BS 8\n",
+       "velk-batch: line 3: longer than 1048576 bytes\n"},
+      {"set BS 7\n" + longest + longest, "velk-batch: line 2: longer than 1048576 bytes\n"},
+  };
+  for (const auto& [text, error] : cases) {
+    SCOPED_TRACE(text.size());
+    Program p;
+    ScriptedUi ui;
+    const ScriptRun r = Script(p, ui, text);
+    EXPECT_EQ(r.err, error);
+    EXPECT_EQ(r.status, error.empty() ? 0 : 2);
+    EXPECT_EQ(p.settings.BS, 7u + (text.ends_with("set BS 8\n") && error.empty()));
+  }
+}
+
+TEST(ScriptLines, AnEndlessDeviceIsRefusedAtItsFirstLine) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"/dev/zero"}, in, out, err), 2);
+  EXPECT_EQ(err.str(), "velk-batch: line 1: longer than 1048576 bytes\n");
+}
+
+TEST(ScriptLines, APipeStillServesAsTheScript) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("script.fifo", 0600), 0) << std::strerror(errno);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WriteFile("script.fifo", "set BS 7\nbogus\n");
+    _exit(0);
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"script.fifo"}, in, out, err), 2);
+  EXPECT_EQ(err.str(), "velk-batch: line 2: unknown instruction: bogus\n");
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+// ---- a loop of symbolic links where an output file was named
+
+TEST(SymbolicLinkLoop, EveryWriterRefusesItWithTheSystemTextAndKeepsTheLinks) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"analysis rewrite", "set AnalysisFileName loop\nrun Analysis > Standard Similarity\n"},
+      {"tree rewrite",
+       "set TreeFileName loop\nrun Analysis > Standard Similarity\nanswer No\n"
+       "run Trees > UPGMA (multifurcating)\n"},
+      {"nexus export", "choose loop\nanswer Yes Yes\nrun File > Export > Nexus\n"},
+      {"genepop export", "choose loop\nanswer No\nrun File > Export > GenePop\n"},
+      {"data matrix", "choose loop\nrun File > Save DataMatrix\n"},
+  };
+  for (const auto& [name, script] : cases) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    fs::create_symlink("loop2", "loop");
+    fs::create_symlink("loop", "loop2");
+    Program p;
+    ScriptedUi ui;
+    TwelveIndividuals(p);
+    const ScriptRun r = Script(p, ui, script);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> errors = Errors(ui);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find(std::strerror(ELOOP)), std::string::npos) << errors.back();
+    EXPECT_TRUE(fs::is_symlink("loop"));
+    EXPECT_TRUE(fs::is_symlink("loop2"));
+    EXPECT_TRUE(NoLeftovers());
+  }
 }
 
 // ---- mend 5: what is not a regular file
