@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/messages.h"
+#include "util/private_folder.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -54,6 +55,7 @@ void IgnoreFileSizeSignal() {
 
 void Startup(Program& p, Ui& ui) {
   IgnoreFileSizeSignal();
+  RemovePrivateFolderOnTermination();
   p.data.DataLoaded = false;
   p.rng.SeedFromClock();
   if (CpuidAvailable()) {

@@ -6,6 +6,7 @@ target_sources(velkcore PRIVATE
   util/large_pages.cpp
   util/random.cpp
   util/safe_file.cpp
+  util/private_folder.cpp
   util/text.cpp
   util/sha256.cpp
 )

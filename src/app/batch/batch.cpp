@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "app/settings_table.h"
 #include "app/startup.h"
+#include "util/private_folder.h"
 #include "util/threads.h"
 
 namespace velk {
@@ -137,6 +138,7 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
 
 void OnInterrupt(int) {
   if (BatchCancelRequested()) {
+    RemovePrivateFolderNow();
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
     return;
