@@ -7,6 +7,7 @@ target_sources(velkcore PRIVATE
   util/random.cpp
   util/safe_file.cpp
   util/private_folder.cpp
+  util/memory_need.cpp
   util/text.cpp
   util/sha256.cpp
 )

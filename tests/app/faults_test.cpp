@@ -20,9 +20,11 @@
 #include "app/program.h"
 #include "app/settings_table.h"
 #include "app/startup.h"
+#include "core/groups.h"
 #include "test_support.h"
 #include "trees/newick.h"
 #include "util/errors.h"
+#include "util/memory_need.h"
 #include "util/safe_file.h"
 
 namespace velk {
@@ -30,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::RunMenu;
 using testing::ScratchDir;
 using testing::SetData;
 using testing::WriteFile;
@@ -459,6 +462,132 @@ TEST(SymbolicLinkLoop, EveryWriterRefusesItWithTheSystemTextAndKeepsTheLinks) {
     EXPECT_TRUE(fs::is_symlink("loop"));
     EXPECT_TRUE(fs::is_symlink("loop2"));
     EXPECT_TRUE(NoLeftovers());
+  }
+}
+
+// ---- degenerate data: a clear message and nothing written
+
+// AllData and the given groups of the data set's individuals.
+void Groups(Program& p, const std::vector<std::pair<std::string, std::vector<std::string>>>& gs) {
+  testing::RecordingReporter quiet;
+  BuildAllData(p.GroupList, p.data, p.ManagerGroup, quiet);
+  for (const auto& [name, members] : gs) {
+    dsfilterrec g;
+    g.Name = name;
+    g.Members = members;
+    g.MemberCount = static_cast<uint16_t>(members.size());
+    p.GroupList.push_back(g);
+  }
+}
+
+TEST(Degenerate, TTestsWithReplacementOfAGroupWithoutAScoredCellWriteNothing) {
+  for (const bool bowman : {true, false}) {
+    SCOPED_TRACE(bowman ? "Bowman" : "bootstrap");
+    ScratchDir dir;
+    Program p;
+    ScriptedUi ui;
+    SetData(p, {"1101", "0110", "1011", "????", "????"});
+    p.data.IndivLabels = {"a", "b", "c", "d", "e"};
+    Groups(p, {{"AllData/P1", {"a", "b", "c"}}, {"AllData/P2", {"d", "e"}}});
+    for (auto& g : p.GroupList) g.Kind = 1;
+    p.settings.RMD = true;
+    p.settings.SH = 10;
+    p.settings.TTestBowman = bowman;
+    p.settings.TTestBootstrap = !bowman;
+    RunMenu(p, ui, {"Replicate Analyses", "Shannon t-tests"});
+    EXPECT_EQ(Errors(ui),
+              std::vector<std::string>{
+                  "Every cell of group AllData/P2 is missing: replacing missing data would "
+                  "test random values. No t-test written."});
+    EXPECT_FALSE(fs::exists("analysis.txt"));
+  }
+}
+
+TEST(Degenerate, AmovaWithoutLociSaysSo) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"1", "0", "1", "0"});
+  p.data.IndivLabels = {"a", "b", "c", "d"};
+  Groups(p, {{"AllData/P1", {"a", "b"}}, {"AllData/P2", {"c", "d"}}});
+  p.data.LocusCount = 0;
+  p.data.DataMatrix.clear();
+  p.data.MatrixSize = 0;
+  p.data.LocusLabels.clear();
+  RunMenu(p, ui, {"Analysis", "AMOVA..."});
+  EXPECT_EQ(Errors(ui), std::vector<std::string>{
+                            "No loci: every locus has been removed, so AMOVA has no data."});
+  EXPECT_FALSE(fs::exists("analysis.txt"));
+}
+
+// While alive, the machine seems to have `bytes` of memory.
+class SmallMachine {
+ public:
+  explicit SmallMachine(uint64_t bytes) { OverridePhysicalMemory(bytes); }
+  ~SmallMachine() { OverridePhysicalMemory(0); }
+};
+
+TEST(Degenerate, MatricesBeyondTheMachinesMemoryAreRefusedBeforeTheyAreMade) {
+  const uint64_t mb = 1 << 20;
+  struct Case {
+    const char* what;
+    std::vector<std::string> path;
+    uint32_t individuals;
+    uint64_t memory;
+    std::string message;
+  };
+  // 3000 individuals: a triangle of 4,501,500 entries.
+  const Case cases[] = {
+      {"standard similarity",
+       {"Analysis", "Standard Similarity"},
+       3000,
+       64 * mb,
+       "The Standard similarity matrix of 3000 individuals needs about 138 MB of memory, more "
+       "than the 64 MB this machine has. Nothing was computed."},
+      {"average similarity",
+       {"Analysis", "Average Similarity"},
+       3000,
+       64 * mb,
+       "Average similarity of 3000 individuals needs about 344 MB of memory, more than the 64 MB "
+       "this machine has. Nothing was computed."},
+      {"AMOVA",
+       {"Analysis", "AMOVA..."},
+       3000,
+       16 * mb,
+       "AMOVA of 3000 individuals needs about 35 MB of memory, more than the 16 MB this machine "
+       "has. Nothing was computed."},
+      {"PCoA",
+       {"Analysis", "Principal Coordinates (PCoA)"},
+       3000,
+       128 * mb,
+       "Principal coordinates of 3000 individuals needs about 207 MB of memory, more than the "
+       "128 MB this machine has. Nothing was computed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    Program p;
+    ScriptedUi ui;
+    std::vector<std::string> rows;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < c.individuals; ++i) {
+      rows.push_back(i % 2 ? "10" : "01");
+      names.push_back("i" + std::to_string(i));
+    }
+    SetData(p, rows);
+    p.data.IndivLabels = names;
+    Groups(p, {{"AllData/P1", {names.begin(), names.begin() + c.individuals / 2}},
+               {"AllData/P2", {names.begin() + c.individuals / 2, names.end()}}});
+    if (c.path.back() == "Principal Coordinates (PCoA)")
+      Script(p, ui, "run Analysis > Standard Similarity\n");
+    SmallMachine machine(c.memory);
+    RunMenu(p, ui, c.path);
+    const std::vector<std::string> errors = Errors(ui);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), c.message);
+    if (c.path.back() != "Principal Coordinates (PCoA)") {
+      EXPECT_FALSE(fs::exists("analysis.txt"));
+    }
   }
 }
 
