@@ -13,8 +13,10 @@ list(APPEND VELK_SEEDS_import_report ${PROJECT_SOURCE_DIR}/examples/import-repor
 list(APPEND VELK_SEEDS_import_genalex ${PROJECT_SOURCE_DIR}/examples/import-genalex.csv)
 list(APPEND VELK_SEEDS_import_structure ${PROJECT_SOURCE_DIR}/examples/import-structure.str)
 list(APPEND VELK_SEEDS_import_fstat ${PROJECT_SOURCE_DIR}/examples/import-fstat.dat)
+set(VELK_SEEDS_consensus ${VELK_FUZZ_DIR}/seeds/consensus ${VELK_FUZZ_DIR}/seeds/trees)
+set(VELK_SEEDS_nexus ${VELK_FUZZ_DIR}/seeds/nexus)
 foreach(name reader groups trees script import_table import_report import_genalex import_structure
-             import_fstat)
+             import_fstat consensus nexus)
   add_executable(replay_${name} ${VELK_FUZZ_DIR}/fuzz_${name}.cpp ${VELK_FUZZ_DIR}/replay_main.cpp)
   target_include_directories(replay_${name} PRIVATE ${VELK_FUZZ_DIR})
   target_link_libraries(replay_${name} PRIVATE velkcore)

@@ -64,7 +64,8 @@ class ReplacingFile {
 
   std::ofstream& stream() { return file_.stream(); }
   ReplacingFile& Line(const std::string& text = "");
-  void Commit();  // throws IoError
+  void Commit();                      // throws IoError
+  SafeFile& file() { return file_; }  // for CommitAll
 
  private:
   SafeFile file_;

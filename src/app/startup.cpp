@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "app/messages.h"
+#include "util/private_folder.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -44,7 +46,16 @@ CpuInfo ReadCpuInfo() {
   return info;
 }
 
+void IgnoreFileSizeSignal() {
+  // Past a file-size limit (ulimit -f) the signal would end the program at once, leaving a cut
+  // append or a temporary file behind; ignored, the write fails with EFBIG and the output
+  // file's own error path reports it and undoes the write.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void Startup(Program& p, Ui& ui) {
+  IgnoreFileSizeSignal();
+  RemovePrivateFolderOnTermination();
   p.data.DataLoaded = false;
   p.rng.SeedFromClock();
   if (CpuidAvailable()) {

@@ -19,8 +19,11 @@ struct CpuInfo {
 bool CpuidAvailable();
 CpuInfo ReadCpuInfo();
 
-// Start-up steps after the window exists: seeds the generator from the clock, checks the
-// processor and writes the development-snapshot notice.
+// A write past the file-size limit fails with EFBIG instead of ending the program.
+void IgnoreFileSizeSignal();
+
+// Start-up steps after the window exists: ignores the file-size signal, seeds the generator from
+// the clock, checks the processor and writes the development-snapshot notice.
 void Startup(Program& p, Ui& ui);
 
 // "E&xit": the status text, releasing the data set, closing the log. Sets exit_requested.

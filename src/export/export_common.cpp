@@ -1,5 +1,10 @@
 #include "export/export_common.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "util/labels.h"
+
 namespace velk {
 
 std::optional<std::string> IndivCells(const DataSet& d, unsigned i, const CellWords& words) {
@@ -19,6 +24,46 @@ std::optional<std::string> LocusCells(const DataSet& d, unsigned l, const CellWo
     if (!w) return std::nullopt;
     s += *w;
   }
+  return s;
+}
+
+std::vector<std::string> CutTwins(const std::vector<std::string>& labels) {
+  std::unordered_map<std::string, int> seen;
+  for (const auto& label : labels)
+    if (label.size() >= kLabelMax) ++seen[label];
+  std::vector<std::string> twins;
+  for (const auto& label : labels) {
+    auto it = seen.find(label);
+    if (it != seen.end() && it->second > 1) {
+      twins.push_back(label);
+      it->second = 0;
+    }
+  }
+  return twins;
+}
+
+bool RefuseCutTwins(const DataSet& d, Reporter& reporter) {
+  const std::vector<std::string> twins = CutTwins(d.IndivLabels);
+  if (twins.empty()) return false;
+  reporter.Error("Several individuals share each of these names, cut to " +
+                 std::to_string(kLabelMax) + " characters: " + JoinNames(twins) +
+                 ". A reader of the file could not tell them apart; nothing was exported.");
+  return true;
+}
+
+std::vector<std::string> LabelsHolding(const std::vector<std::string>& labels,
+                                       std::string_view bad) {
+  std::vector<std::string> found;
+  for (const auto& label : labels)
+    if (label.find_first_of(bad) != std::string::npos &&
+        std::find(found.begin(), found.end(), label) == found.end())
+      found.push_back(label);
+  return found;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string s;
+  for (const auto& name : names) s += (s.empty() ? "" : ", ") + name;
   return s;
 }
 

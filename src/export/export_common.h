@@ -6,8 +6,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/dataset.h"
+#include "util/reporter.h"
 
 namespace velk {
 
@@ -37,6 +40,19 @@ struct CellWords {
 std::optional<std::string> IndivCells(const DataSet& d, unsigned i, const CellWords& words);
 // The same for locus l over every individual in matrix order.
 std::optional<std::string> LocusCells(const DataSet& d, unsigned l, const CellWords& words);
+
+// The labels that occur more than once at the full label length: names the cut to that length
+// may have made equal, which a reader of the file could not tell apart. Each listed once, in
+// list order.
+std::vector<std::string> CutTwins(const std::vector<std::string>& labels);
+// Refuses the export, with a message naming them, when the individual names hold cut twins.
+bool RefuseCutTwins(const DataSet& d, Reporter& reporter);
+
+// The labels, each listed once in list order, that hold one of the characters of `bad`.
+std::vector<std::string> LabelsHolding(const std::vector<std::string>& labels,
+                                       std::string_view bad);
+// "a", "b" and "c" as a, b, c.
+std::string JoinNames(const std::vector<std::string>& names);
 
 // A file name derived from `path` by a suffix: inserted before the last "." of the file name
 // itself (a "." in a folder name does not count), or appended when the file name has none.

@@ -1,7 +1,10 @@
 #include "export/nexus.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "util/format.h"
@@ -12,11 +15,32 @@ namespace {
 
 constexpr const char* kNoNames = "No individual names. Could not export to .nex";
 
+// Nexus names ignore letter case: individuals whose names differ only in it (or not at all)
+// would be read as one. Refuses the export, naming them, when there are such names.
+bool RefuseCaseTwins(const DataSet& d, Reporter& reporter) {
+  std::unordered_map<std::string, int> seen;
+  auto folded = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& name : d.IndivLabels) ++seen[folded(name)];
+  std::vector<std::string> twins;
+  for (const auto& name : d.IndivLabels)
+    if (seen[folded(name)] > 1 && std::find(twins.begin(), twins.end(), name) == twins.end())
+      twins.push_back(name);
+  if (twins.empty()) return false;
+  reporter.Error(
+      "A Nexus file does not tell names apart by letter case, and these individuals share a "
+      "name so read: " +
+      JoinNames(twins) + ". Could not export to .nex");
+  return true;
+}
+
 void WriteTaxaBlock(std::ostream& out, const DataSet& d) {
   PutLine(out, "BEGIN TAXA;");
   PutLine(out, "DIMENSIONS NTAX= " + std::to_string(d.IndivCount) + ";");
   PutLine(out, "TAXLABELS");
-  for (const auto& name : d.IndivLabels) PutLine(out, name);
+  for (const auto& name : d.IndivLabels) PutLine(out, NexusName(name));
   PutLine(out, ";");
   PutLine(out, "END;");
   PutLine(out);
@@ -30,6 +54,24 @@ std::string DistanceText(long double d) {
 
 }  // namespace
 
+std::string NexusName(const std::string& name) {
+  // A word of the format ends at a blank or at one of its punctuation marks, and an underscore
+  // in a bare word reads as a blank; any of them, or an empty name, needs the quotes.
+  constexpr std::string_view kPunctuation = "()[]{}/\\,;:=*'\"`+-<>_";
+  bool bare = !name.empty();
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 0x7f || kPunctuation.find(c) != std::string_view::npos) bare = false;
+  }
+  if (bare) return name;
+  std::string quoted = "'";
+  for (const char c : name) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
 ExportEnd ExportNexus(std::ostream& out, const DataSet& d, const NexusSymbols& symbols,
                       const SimilarityMatrix* similarity, Reporter& reporter) {
   PutLine(out, "#NEXUS");
@@ -37,6 +79,7 @@ ExportEnd ExportNexus(std::ostream& out, const DataSet& d, const NexusSymbols& s
     reporter.Error(kNoNames);
     return ExportEnd::Stopped;
   }
+  if (RefuseCaseTwins(d, reporter)) return ExportEnd::Stopped;
   WriteTaxaBlock(out, d);
 
   const std::string loci = std::to_string(d.LocusCount);
@@ -63,7 +106,7 @@ ExportEnd ExportNexus(std::ostream& out, const DataSet& d, const NexusSymbols& s
       reporter.Error("Data Error. Could not complete saving of data file(2)");
       return ExportEnd::Stopped;
     }
-    PutLine(out, d.IndivLabels[i - 1] + " " + *cells);
+    PutLine(out, NexusName(d.IndivLabels[i - 1]) + " " + *cells);
   }
   PutLine(out, ";");
   PutLine(out, "END;");
@@ -134,6 +177,7 @@ ExportEnd ExportHickory(std::ostream& out, const DataSet& d, const TDynFilterArr
     reporter.Error(kNoNames);
     return ExportEnd::Stopped;
   }
+  if (RefuseCaseTwins(d, reporter)) return ExportEnd::Stopped;
   WriteTaxaBlock(out, d);
   PutLine(out, "BEGIN ALLELES;");
   PutLine(out, "DIMENSIONS NEWPOPS NLOCI= " + std::to_string(d.LocusCount) +
@@ -143,7 +187,7 @@ ExportEnd ExportHickory(std::ostream& out, const DataSet& d, const TDynFilterArr
   PutLine(out, "MATRIX");
   const CellWords words{"1 ", "0 ", {ambiguity, ' '}};
   for (size_t k = 0; k < pops.size(); ++k) {
-    PutLine(out, ShortName(pops[k]->Name) + ":");
+    PutLine(out, NexusName(ShortName(pops[k]->Name)) + ":");
     const char* end = k + 1 == pops.size() ? ";" : ",";
     for (size_t m = 0; m < rows[k].size(); ++m) {
       auto cells = IndivCells(d, rows[k][m], words);
@@ -151,7 +195,7 @@ ExportEnd ExportHickory(std::ostream& out, const DataSet& d, const TDynFilterArr
         reporter.Error("Data Error. Could not complete saving of nex data file");
         return ExportEnd::Stopped;
       }
-      out << pops[k]->Members[m] << ' ' << *cells;
+      out << NexusName(pops[k]->Members[m]) << ' ' << *cells;
       if (m + 1 == rows[k].size()) out << end;
       PutLine(out);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "core/dataset.h"
 #include "core/groups.h"
@@ -19,11 +20,17 @@ struct NexusSymbols {
   char ambiguity = '?';
 };
 
+// A name as a Nexus file writes it: bare when the format reads it back as it is, else in single
+// quotes with each quote doubled.
+std::string NexusName(const std::string& name);
+
 // Writes the Nexus file, asking its questions (block kind, data type, distances and their
 // transformation) through the reporter as it goes. `similarity` is the current similarity
 // matrix of these individuals, or nullptr: its entries s are written as 1 - s or sqrt(1 - s).
 ExportEnd ExportNexus(std::ostream& out, const DataSet& d, const NexusSymbols& symbols,
                       const SimilarityMatrix* similarity, Reporter& reporter);
+
+// Both writers refuse (nothing after "#NEXUS" is written) names equal apart from letter case.
 
 // Writes the Hickory file. Every population member must be an individual of the data set: a
 // member that is not (after a group was selected, say) stops the export before anything is

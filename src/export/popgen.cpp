@@ -1,6 +1,7 @@
 #include "export/popgen.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velk {
@@ -21,6 +22,18 @@ std::vector<const dsfilterrec*> GroupsAtLevel(const TDynFilterArray& GroupList, 
 bool Below(const dsfilterrec& group, const dsfilterrec& parent) {
   const std::string prefix = parent.Name + "/";
   return group.Name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Refuses the export, naming them, when individual or locus names hold a character the format
+// takes for a separator: its reader would cut them apart.
+bool RefuseSeparators(const DataSet& d, std::string_view separators, const std::string& format,
+                      const std::string& separator_words, Reporter& reporter) {
+  std::vector<std::string> names = LabelsHolding(d.IndivLabels, separators);
+  for (const auto& name : LabelsHolding(d.LocusLabels, separators)) names.push_back(name);
+  if (names.empty()) return false;
+  reporter.Error("A " + format + " file ends a name at " + separator_words +
+                 ", which these names hold: " + JoinNames(names) + ". Could not export.");
+  return true;
 }
 
 }  // namespace
@@ -106,6 +119,7 @@ ExportEnd ExportArlequin(std::ostream& out, const DataSet& d, const TDynFilterAr
 }
 
 ExportEnd ExportGenePop(std::ostream& out, const DataSet& d, bool absence_00, Reporter& reporter) {
+  if (RefuseSeparators(d, ",", "GenePop", "a comma", reporter)) return ExportEnd::NoFile;
   PutLine(out, "VELK exported data");
   std::string loci;
   for (size_t l = 0; l < d.LocusLabels.size(); ++l) loci += (l ? ", " : "") + d.LocusLabels[l];
@@ -125,6 +139,7 @@ ExportEnd ExportGenePop(std::ostream& out, const DataSet& d, bool absence_00, Re
 
 ExportEnd ExportStructure(std::ostream& out, const DataSet& d, const TDynFilterArray& GroupList,
                           uint8_t ploidy, bool absence_00, Reporter& reporter) {
+  if (RefuseSeparators(d, " \t", "Structure", "a blank", reporter)) return ExportEnd::NoFile;
   const bool populations =
       LevelCount(GroupList) > 1 &&
       reporter.Ask(

@@ -17,7 +17,8 @@ namespace velk {
 ExportEnd ExportArlequin(std::ostream& out, const DataSet& d, const TDynFilterArray& GroupList,
                          char ambiguity, Reporter& reporter);
 
-// absence_00: absences as 0/0 ("0202"), else as 0/? ("0200").
+// absence_00: absences as 0/0 ("0202"), else as 0/? ("0200"). Names holding a comma, which
+// ends a GenePop name, are refused; for Structure, names holding a blank or a tab.
 ExportEnd ExportGenePop(std::ostream& out, const DataSet& d, bool absence_00, Reporter& reporter);
 
 // Asks first, when there are groups, whether they become population numbers.

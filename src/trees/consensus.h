@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,13 +40,12 @@ LeafTree ParseLeafTree(std::string_view tree);
 // The leaves of the first tree fix the numbering of the leaves for a whole analysis.
 std::vector<str20> ConsensusLeafLabels(std::string_view first_tree);
 
-// Clusters as byte arrays over the leaves (1 member, 0 not), each with the number of trees it
-// was met in, in the order first met. Counting looks clusters up by hash, so a tree costs
-// O(clusters x leaves) whatever the size of the table.
+// Clusters as bitsets over the leaves, each with the number of trees it was met in, in the
+// order first met. Counting looks clusters up by hash, so a tree costs O(clusters x leaves / 64)
+// whatever the size of the table, and a cluster takes one bit a leaf.
 class ClusterTable {
  public:
   struct Entry {
-    std::string bytes;  // n bytes of 0 and 1
     uint32_t count = 0;
   };
 
@@ -55,6 +55,12 @@ class ClusterTable {
   const std::vector<str20>& labels() const { return labels_; }
   size_t LeafCount() const { return labels_.size(); }
   const std::vector<Entry>& entries() const { return entries_; }
+  // Entry k's bitset: WordCount() words, leaf i is bit i % 64 of word i / 64.
+  const uint64_t* Bits(size_t k) const { return keys_.data() + k * words_; }
+  bool Member(size_t k, size_t leaf) const { return (Bits(k)[leaf / 64] >> (leaf % 64)) & 1; }
+  // Entry k as n bytes of 0 and 1, and its number of leaves.
+  std::string Bytes(size_t k) const;
+  uint32_t Size(size_t k) const;
   // Leaf number (from 0) of a label, or -1 when the table has no such label.
   int LeafIndex(std::string_view label) const;
 
@@ -78,6 +84,11 @@ class ClusterTable {
   std::vector<uint64_t> keys_;  // entry k's bitset at k * words_
   std::vector<uint32_t> slots_;
 };
+
+// Why the trees cannot be counted within the limits, before anything is allocated for them: a
+// tree with more clusters than the table holds, or bitsets beyond the machine's memory.
+// Nothing when they can.
+std::optional<std::string> ConsensusInputRefusal(const std::vector<std::string>& trees);
 
 // Turns a comma-separated list of leaf labels into a cluster and counts it. A label missing
 // from the table: "Consensus error: Inconsistent array of OTUs" and the cluster is dropped.
@@ -105,11 +116,20 @@ struct TTrees {
 // tree directly. Nothing (after a message) when no cluster is accepted.
 std::optional<std::string> ConsensusTree(const TTrees& options, const ClusterTable& table,
                                          uint32_t trees, Reporter& reporter);
+// The same, finding the smallest container of each accepted cluster by comparing every pair of
+// them (O(v^2 n)) instead of by one pass over them in order of size: the plain form the tests
+// hold the other to.
+std::optional<std::string> ConsensusTreeByPairs(const TTrees& options, const ClusterTable& table,
+                                                uint32_t trees, Reporter& reporter);
 
 // The listing of every cluster of the table: the title, an empty line, the digit rows of the
 // leaf numbers, one line per cluster ("1100 2x= 66.67 %"), an empty line, "...where...", one
 // "OTU #i= label" line per leaf and an empty line. Lines end with CR LF.
 std::string ClusterListing(const ClusterTable& table, uint32_t trees, const std::string& title);
+// The same text handed over piece by piece (a line or a few at a time), for listings too long to
+// be held whole.
+void WriteClusterListing(const ClusterTable& table, uint32_t trees, const std::string& title,
+                         const std::function<void(const std::string&)>& put);
 
 inline constexpr const char* kStrictListingTitle =
     "Clusters found during Strict Consensus Construction";
@@ -118,14 +138,18 @@ inline constexpr const char* kMajorityListingTitle =
 
 struct ConsensusResult {
   std::optional<std::string> text;  // the consensus tree, when one was built
-  std::string listing;              // ClusterListing of the counted clusters
+  std::string listing;              // ClusterListing of the counted clusters, when asked for
+  ClusterTable table;               // the counted clusters
+  bool refused = false;             // the trees were refused (ConsensusInputRefusal, shown)
 };
 
 // Counts the trees (labels from the first) and builds the strict consensus (threshold 1, no
 // labels) or the majority-rule consensus (threshold percent / 100, bare percent labels).
-// `trees` must not be empty.
-ConsensusResult StrictConsensus(const std::vector<std::string>& trees, Reporter& reporter);
+// `trees` must not be empty. Without `with_listing` the listing is left to the caller
+// (WriteClusterListing of the result's table).
+ConsensusResult StrictConsensus(const std::vector<std::string>& trees, Reporter& reporter,
+                                bool with_listing = true);
 ConsensusResult MajorityRuleConsensus(const std::vector<std::string>& trees, uint8_t percent,
-                                      Reporter& reporter);
+                                      Reporter& reporter, bool with_listing = true);
 
 }  // namespace velk

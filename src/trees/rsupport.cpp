@@ -111,19 +111,22 @@ std::optional<std::string> PrivateConsensus(const std::vector<std::string>& tree
   const double t = static_cast<double>(trees.size());
   const double half = std::nearbyint(t / 2);
   const double need = std::nearbyint(percent / 100.0 * t);
-  std::vector<const ClusterTable::Entry*> kept;
-  for (const auto& e : table.entries())
-    if (e.count > half && e.count >= need) kept.push_back(&e);
+  std::vector<size_t> kept;
+  const auto& entries = table.entries();
+  for (size_t k = 0; k < entries.size(); ++k)
+    if (entries[k].count > half && entries[k].count >= need) kept.push_back(k);
   if (kept.empty()) {
     reporter.Error("No cluster reaches the R-support threshold at r= " + std::to_string(r) + ".");
     return std::nullopt;
   }
-  auto size = [](const ClusterTable::Entry* e) {
-    return std::count(e->bytes.begin(), e->bytes.end(), 1);
-  };
-  std::stable_sort(kept.begin(), kept.end(), [&](auto* a, auto* b) { return size(a) < size(b); });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [&](size_t a, size_t b) { return table.Size(a) < table.Size(b); });
+  std::vector<std::string> bytes;
+  bytes.reserve(kept.size());
+  for (const size_t k : kept) bytes.push_back(table.Bytes(k));
   std::vector<Placed> placed;
-  for (const auto* e : kept) placed.push_back({&e->bytes, Percent(e->count / t * 100)});
+  for (size_t j = 0; j < kept.size(); ++j)
+    placed.push_back({&bytes[j], Percent(entries[kept[j]].count / t * 100)});
   std::string s = PlaceClusters(placed, table.labels()) + ";";
   // The root's label names the tree.
   const size_t close = s.rfind('>');

@@ -40,7 +40,10 @@ mode_t DefaultMode() {
 SafeFile::SafeFile(const std::string& name, FileWrite mode)
     : name_(name), target_(ResolvedTarget(name)), append_(mode == FileWrite::Append) {
   struct stat st {};
+  errno = 0;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
+  // A loop of links names no file: replacing the link with one would hide the mistake.
+  if (!exists && errno == ELOOP) throw IoErrorFromErrno("Cannot open " + name_);
   const bool regular = exists && S_ISREG(st.st_mode);
   if (append_) {
     can_cut_back_ = regular;
@@ -95,8 +98,8 @@ void SafeFile::Undo() noexcept {
   }
 }
 
-void SafeFile::Commit() {
-  if (done_) return;
+void SafeFile::Finish() {
+  if (done_ || finished_) return;
   // A stream that failed while it was written still holds its reason in errno: the failed
   // write was its last system call.
   if (!out_) {
@@ -124,14 +127,37 @@ void SafeFile::Commit() {
         fd >= 0 && ::fsync(fd) == 0 && ::fchmod(fd, keep_mode_ ? old_mode_ : DefaultMode()) == 0;
     IoError e = IoErrorFromErrno("Cannot write " + name_);
     if (fd >= 0) ::close(fd);
-    if (!synced || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-      if (synced) e = IoErrorFromErrno("Cannot replace " + name_);
+    if (!synced) {
+      Undo();
+      throw e;
+    }
+  }
+  finished_ = true;
+}
+
+void SafeFile::Commit() {
+  if (done_) return;
+  Finish();
+  if (!temp_.empty()) {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+      IoError e = IoErrorFromErrno("Cannot replace " + name_);
       Undo();
       throw e;
     }
     temp_.clear();
   }
   done_ = true;
+}
+
+void CommitAll(const std::vector<SafeFile*>& files) {
+  try {
+    for (SafeFile* f : files) f->Finish();
+  } catch (const IoError&) {
+    for (SafeFile* f : files) f->Abandon();
+    throw;
+  }
+  // Each temporary file lies beside its target: the renames left cannot run out of room.
+  for (SafeFile* f : files) f->Commit();
 }
 
 }  // namespace velk

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace velk {
 
@@ -24,6 +25,13 @@ class SafeFile {
   std::ofstream& stream() { return out_; }
   // Flushes, closes and puts the file in place. Throws IoError (the write undone) on failure.
   void Commit();
+  // The first half of Commit: flushes and closes the file and, for a rewrite, makes its
+  // temporary file ready to take the target's place. Throws IoError (the write undone).
+  void Finish();
+  // Undoes the write now (a no-op after Commit).
+  void Abandon() noexcept {
+    if (!done_) Undo();
+  }
   const std::string& name() const { return name_; }
 
  private:
@@ -39,6 +47,12 @@ class SafeFile {
   bool keep_mode_ = false;  // a rewrite of an existing file keeps its permission bits
   unsigned old_mode_ = 0;
   bool done_ = false;
+  bool finished_ = false;
 };
+
+// Commits several files all or nothing: every one is finished first, and only when all of them
+// are ready do they take their targets' places. A failure undoes every one of them, so each
+// target keeps its earlier content. Throws IoError.
+void CommitAll(const std::vector<SafeFile*>& files);
 
 }  // namespace velk

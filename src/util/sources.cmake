@@ -6,6 +6,8 @@ target_sources(velkcore PRIVATE
   util/large_pages.cpp
   util/random.cpp
   util/safe_file.cpp
+  util/private_folder.cpp
+  util/memory_need.cpp
   util/text.cpp
   util/sha256.cpp
 )

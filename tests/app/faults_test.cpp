@@ -19,9 +19,12 @@
 #include "app/batch/scripted_ui.h"
 #include "app/program.h"
 #include "app/settings_table.h"
+#include "app/startup.h"
+#include "core/groups.h"
 #include "test_support.h"
 #include "trees/newick.h"
 #include "util/errors.h"
+#include "util/memory_need.h"
 #include "util/safe_file.h"
 
 namespace velk {
@@ -29,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::RunMenu;
 using testing::ScratchDir;
 using testing::SetData;
 using testing::WriteFile;
@@ -121,6 +125,45 @@ TEST(AllOrNothing, AWriteStoppedByAFileSizeLimitLeavesTheEarlierFileWhole) {
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
     EXPECT_NE(errors[0].find(std::strerror(EFBIG)), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(w.file), std::string::npos) << errors[0];
+    EXPECT_TRUE(NoLeftovers());
+  }
+}
+
+TEST(AllOrNothing, AProgramStartedUnderAFileSizeLimitReportsItAndExitsOne) {
+  // A fresh process, with the signal's default action (the end of the process): the start-up
+  // itself must turn it off so that the writer's error path runs.
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    ScratchDir dir;
+    WriteFile(w.file, kEarlier);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_DFL);
+      Program p;
+      ScriptedUi ui;
+      Startup(p, ui);
+      TwelveIndividuals(p);
+      Script(p, ui, w.setup);
+      rlimit old{};
+      getrlimit(RLIMIT_FSIZE, &old);
+      rlimit r = old;
+      r.rlim_cur = kEarlier.size() + 40;
+      setrlimit(RLIMIT_FSIZE, &r);
+      const ScriptRun run = Script(p, ui, w.script);
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::string errors;
+      for (const std::string& e : Errors(ui)) errors += e + "\n";
+      WriteFile("errors.txt", errors);
+      _exit(run.status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(w.file), kEarlier);
+    const std::string errors = ReadFile("errors.txt");
+    EXPECT_NE(errors.find(std::strerror(EFBIG)), std::string::npos) << errors;
     EXPECT_TRUE(NoLeftovers());
   }
 }
@@ -345,6 +388,207 @@ TEST(LineEnds, AScriptLineErrorCountsCrOnlyLines) {
   const ScriptRun r = Script(p, ui, "set BS 7\r\rbogus\r");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "velk-batch: line 3: unknown instruction: bogus\n");
+}
+
+TEST(ScriptLines, OneLongerThanAMegabyteIsExitTwoWithItsNumber) {
+  const std::string longest(size_t{1} << 20, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {"set BS 7\n#" + longest.substr(1) + "\n", ""},
+      {"set BS 7\n\n#" + longest.substr(1) + "\nset BS 8\n", ""},
+      {"set BS 7\n\n" + longest + "x\nset BS 8\n",
+       "velk-batch: line 3: longer than 1048576 bytes\n"},
+      {"set BS 7\n" + longest + longest, "velk-batch: line 2: longer than 1048576 bytes\n"},
+  };
+  for (const auto& [text, error] : cases) {
+    SCOPED_TRACE(text.size());
+    Program p;
+    ScriptedUi ui;
+    const ScriptRun r = Script(p, ui, text);
+    EXPECT_EQ(r.err, error);
+    EXPECT_EQ(r.status, error.empty() ? 0 : 2);
+    EXPECT_EQ(p.settings.BS, 7u + (text.ends_with("set BS 8\n") && error.empty()));
+  }
+}
+
+TEST(ScriptLines, AnEndlessDeviceIsRefusedAtItsFirstLine) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"/dev/zero"}, in, out, err), 2);
+  EXPECT_EQ(err.str(), "velk-batch: line 1: longer than 1048576 bytes\n");
+}
+
+TEST(ScriptLines, APipeStillServesAsTheScript) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("script.fifo", 0600), 0) << std::strerror(errno);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WriteFile("script.fifo", "set BS 7\nbogus\n");
+    _exit(0);
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(BatchMain({"script.fifo"}, in, out, err), 2);
+  EXPECT_EQ(err.str(), "velk-batch: line 2: unknown instruction: bogus\n");
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+// ---- a loop of symbolic links where an output file was named
+
+TEST(SymbolicLinkLoop, EveryWriterRefusesItWithTheSystemTextAndKeepsTheLinks) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"analysis rewrite", "set AnalysisFileName loop\nrun Analysis > Standard Similarity\n"},
+      {"tree rewrite",
+       "set TreeFileName loop\nrun Analysis > Standard Similarity\nanswer No\n"
+       "run Trees > UPGMA (multifurcating)\n"},
+      {"nexus export", "choose loop\nanswer Yes Yes\nrun File > Export > Nexus\n"},
+      {"genepop export", "choose loop\nanswer No\nrun File > Export > GenePop\n"},
+      {"data matrix", "choose loop\nrun File > Save DataMatrix\n"},
+  };
+  for (const auto& [name, script] : cases) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    fs::create_symlink("loop2", "loop");
+    fs::create_symlink("loop", "loop2");
+    Program p;
+    ScriptedUi ui;
+    TwelveIndividuals(p);
+    const ScriptRun r = Script(p, ui, script);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> errors = Errors(ui);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find(std::strerror(ELOOP)), std::string::npos) << errors.back();
+    EXPECT_TRUE(fs::is_symlink("loop"));
+    EXPECT_TRUE(fs::is_symlink("loop2"));
+    EXPECT_TRUE(NoLeftovers());
+  }
+}
+
+// ---- degenerate data: a clear message and nothing written
+
+// AllData and the given groups of the data set's individuals.
+void Groups(Program& p, const std::vector<std::pair<std::string, std::vector<std::string>>>& gs) {
+  testing::RecordingReporter quiet;
+  BuildAllData(p.GroupList, p.data, p.ManagerGroup, quiet);
+  for (const auto& [name, members] : gs) {
+    dsfilterrec g;
+    g.Name = name;
+    g.Members = members;
+    g.MemberCount = static_cast<uint16_t>(members.size());
+    p.GroupList.push_back(g);
+  }
+}
+
+TEST(Degenerate, TTestsWithReplacementOfAGroupWithoutAScoredCellWriteNothing) {
+  for (const bool bowman : {true, false}) {
+    SCOPED_TRACE(bowman ? "Bowman" : "bootstrap");
+    ScratchDir dir;
+    Program p;
+    ScriptedUi ui;
+    SetData(p, {"1101", "0110", "1011", "????", "????"});
+    p.data.IndivLabels = {"a", "b", "c", "d", "e"};
+    Groups(p, {{"AllData/P1", {"a", "b", "c"}}, {"AllData/P2", {"d", "e"}}});
+    for (auto& g : p.GroupList) g.Kind = 1;
+    p.settings.RMD = true;
+    p.settings.SH = 10;
+    p.settings.TTestBowman = bowman;
+    p.settings.TTestBootstrap = !bowman;
+    RunMenu(p, ui, {"Replicate Analyses", "Shannon t-tests"});
+    EXPECT_EQ(Errors(ui),
+              std::vector<std::string>{
+                  "Every cell of group AllData/P2 is missing: replacing missing data would "
+                  "test random values. No t-test written."});
+    EXPECT_FALSE(fs::exists("analysis.txt"));
+  }
+}
+
+TEST(Degenerate, AmovaWithoutLociSaysSo) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"1", "0", "1", "0"});
+  p.data.IndivLabels = {"a", "b", "c", "d"};
+  Groups(p, {{"AllData/P1", {"a", "b"}}, {"AllData/P2", {"c", "d"}}});
+  p.data.LocusCount = 0;
+  p.data.DataMatrix.clear();
+  p.data.MatrixSize = 0;
+  p.data.LocusLabels.clear();
+  RunMenu(p, ui, {"Analysis", "AMOVA..."});
+  EXPECT_EQ(Errors(ui), std::vector<std::string>{
+                            "No loci: every locus has been removed, so AMOVA has no data."});
+  EXPECT_FALSE(fs::exists("analysis.txt"));
+}
+
+// While alive, the machine seems to have `bytes` of memory.
+class SmallMachine {
+ public:
+  explicit SmallMachine(uint64_t bytes) { OverridePhysicalMemory(bytes); }
+  ~SmallMachine() { OverridePhysicalMemory(0); }
+};
+
+TEST(Degenerate, MatricesBeyondTheMachinesMemoryAreRefusedBeforeTheyAreMade) {
+  const uint64_t mb = 1 << 20;
+  struct Case {
+    const char* what;
+    std::vector<std::string> path;
+    uint32_t individuals;
+    uint64_t memory;
+    std::string message;
+  };
+  // 3000 individuals: a triangle of 4,501,500 entries.
+  const Case cases[] = {
+      {"standard similarity",
+       {"Analysis", "Standard Similarity"},
+       3000,
+       64 * mb,
+       "The Standard similarity matrix of 3000 individuals needs about 138 MB of memory, more "
+       "than the 64 MB this machine has. Nothing was computed."},
+      {"average similarity",
+       {"Analysis", "Average Similarity"},
+       3000,
+       64 * mb,
+       "Average similarity of 3000 individuals needs about 344 MB of memory, more than the 64 MB "
+       "this machine has. Nothing was computed."},
+      {"AMOVA",
+       {"Analysis", "AMOVA..."},
+       3000,
+       16 * mb,
+       "AMOVA of 3000 individuals needs about 35 MB of memory, more than the 16 MB this machine "
+       "has. Nothing was computed."},
+      {"PCoA",
+       {"Analysis", "Principal Coordinates (PCoA)"},
+       3000,
+       128 * mb,
+       "Principal coordinates of 3000 individuals needs about 207 MB of memory, more than the "
+       "128 MB this machine has. Nothing was computed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    Program p;
+    ScriptedUi ui;
+    std::vector<std::string> rows;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < c.individuals; ++i) {
+      rows.push_back(i % 2 ? "10" : "01");
+      names.push_back("i" + std::to_string(i));
+    }
+    SetData(p, rows);
+    p.data.IndivLabels = names;
+    Groups(p, {{"AllData/P1", {names.begin(), names.begin() + c.individuals / 2}},
+               {"AllData/P2", {names.begin() + c.individuals / 2, names.end()}}});
+    if (c.path.back() == "Principal Coordinates (PCoA)")
+      Script(p, ui, "run Analysis > Standard Similarity\n");
+    SmallMachine machine(c.memory);
+    RunMenu(p, ui, c.path);
+    const std::vector<std::string> errors = Errors(ui);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), c.message);
+    if (c.path.back() != "Principal Coordinates (PCoA)") {
+      EXPECT_FALSE(fs::exists("analysis.txt"));
+    }
+  }
 }
 
 // ---- mend 5: what is not a regular file

@@ -2,6 +2,10 @@
 // the refusals.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
 #include "app/batch/scripted_ui.h"
 #include "export/export_common.h"
 #include "export_test_util.h"
@@ -61,21 +65,22 @@ TEST(SynTax, LabelFilesBesideAPathWithADottedFolderOrNoDot) {
   EXPECT_TRUE(std::filesystem::exists("run.2/data.v1_indivlabels.txt"));
 }
 
-TEST(SynTax, RefusalsKeepTheFilesAlreadyComplete) {
+TEST(SynTax, RefusalsKeepEveryEarlierFile) {
+  // The three files go all or nothing: a refusal at the second or third keeps all three.
   struct Case {
     void (*prepare)(Program&);
     std::string message;
-    bool indiv_file;
   };
   const Case cases[] = {
       {[](Program& p) { p.data.IndivLabels.clear(); },
-       "No individual names. Could not export indiv labels", false},
+       "No individual names. Could not export indiv labels"},
       {[](Program& p) { p.data.LocusLabels.clear(); },
-       "No locus names. Could not export  locus labels", true},
+       "No locus names. Could not export  locus labels"},
   };
+  const char* files[] = {"syn.txt", "syn_indivlabels.txt", "syn_rowlabels.txt"};
   for (const auto& c : cases) {
     ScratchDir dir;
-    WriteFile("syn_rowlabels.txt", "earlier");
+    for (const char* f : files) WriteFile(f, std::string("earlier ") + f);
     Program p;
     AB(p);
     c.prepare(p);
@@ -83,10 +88,51 @@ TEST(SynTax, RefusalsKeepTheFilesAlreadyComplete) {
     ui.QueueFile("syn.txt");
     RunMenu(p, ui, {"File", "Export", "SynTax"});
     EXPECT_EQ(ErrorsShown(ui), std::vector<std::string>{c.message});
-    EXPECT_TRUE(std::filesystem::exists("syn.txt"));
-    EXPECT_EQ(std::filesystem::exists("syn_indivlabels.txt"), c.indiv_file) << c.message;
-    EXPECT_EQ(ReadFile("syn_rowlabels.txt"), "earlier");
+    for (const char* f : files) EXPECT_EQ(ReadFile(f), std::string("earlier ") + f) << c.message;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              3);
     EXPECT_TRUE(ui.statuses().empty()) << "label files were not all written";
+  }
+}
+
+TEST(SeveralFiles, AFailureAtTheSecondFileKeepsEveryEarlierFile) {
+  // The second file leads to a device that takes no byte: its write fails after the first file
+  // was complete.
+  struct Case {
+    const char* item;
+    std::vector<std::string> files;  // in the order they are written
+  };
+  const Case cases[] = {
+      {"SynTax", {"out.txt", "out_indivlabels.txt", "out_rowlabels.txt"}},
+      {"hindex", {"out_indiv.txt", "out_parents.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    ScratchDir dir;
+    for (const auto& f : c.files) WriteFile(f, "earlier " + f);
+    std::filesystem::remove(c.files[1]);
+    std::filesystem::create_symlink("/dev/full", c.files[1]);
+    Program p;
+    SetNamedData(p, {{"a", "101"}, {"b", "00?"}, {"c", "110"}});
+    SetGroups(p, {{"AllData/P1", {"a", "b"}}, {"AllData/P2", {"c"}}});
+    ScriptedUi ui;
+    ui.QueueFile("out.txt");
+    RunMenu(p, ui, {"File", "Export", c.item});
+    const auto errors = ErrorsShown(ui);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(std::strerror(ENOSPC)), std::string::npos) << errors[0];
+    for (const auto& f : c.files) {
+      if (f != c.files[1]) {
+        EXPECT_EQ(ReadFile(f), "earlier " + f);
+      }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(c.files[1]));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              static_cast<long>(c.files.size()))
+        << "no temporary file is left";
+    EXPECT_TRUE(ui.statuses().empty());
   }
 }
 

@@ -38,3 +38,24 @@ else()
 endif()
 velk_readback_test(export_readback_mrbayes sh ${VELK_READBACK}/read_back_mrbayes.sh
                    ${VELK_READBACK_DIR})
+
+# Names that the formats' own syntax could take apart: each export either reads back as written
+# or was refused with a message (write_hostile.py holds the table).
+if(VELK_DEBIAN_PYTHON3)
+  add_test(NAME export_hostile_write
+           COMMAND ${VELK_DEBIAN_PYTHON3} ${VELK_READBACK}/write_hostile.py
+                   $<TARGET_FILE:velk-batch> ${CMAKE_CURRENT_BINARY_DIR}/hostile)
+  set_tests_properties(export_hostile_write PROPERTIES FIXTURES_SETUP export_hostile)
+  add_test(NAME export_hostile_dendropy
+           COMMAND ${VELK_DEBIAN_PYTHON3} ${VELK_READBACK}/read_hostile.py
+                   ${CMAKE_CURRENT_BINARY_DIR}/hostile)
+  set_tests_properties(export_hostile_dendropy PROPERTIES FIXTURES_REQUIRED export_hostile
+                                                          SKIP_RETURN_CODE 77)
+  if(VELK_RSCRIPT)
+    add_test(NAME export_hostile_adegenet
+             COMMAND ${VELK_RSCRIPT} ${VELK_READBACK}/read_hostile.R
+                     ${CMAKE_CURRENT_BINARY_DIR}/hostile)
+    set_tests_properties(export_hostile_adegenet PROPERTIES FIXTURES_REQUIRED export_hostile
+                                                            SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endif()
+endif()

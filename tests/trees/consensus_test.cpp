@@ -115,7 +115,8 @@ TEST(ClusterTable, CountingAgreesWithThePlainListsOnRandomTrees) {
       }
     ASSERT_EQ(fast.entries().size(), plain.size());
     for (size_t k = 0; k < plain.size(); ++k) {
-      EXPECT_EQ(fast.entries()[k].bytes, plain[k].first);
+      EXPECT_EQ(fast.Bytes(k), plain[k].first);
+      EXPECT_EQ(fast.Size(k), std::count(plain[k].first.begin(), plain[k].first.end(), 1));
       EXPECT_EQ(fast.entries()[k].count, plain[k].second);
     }
     EXPECT_TRUE(r.errors.empty());
@@ -227,10 +228,13 @@ TEST(Consensus, ResultReadsBackAsExactlyTheAcceptedClusters) {
     const double threshold = std::max(0.5, percent / 100.0);
     const double required = std::nearbyint(count * threshold);
     std::vector<std::pair<std::string, std::string>> expected, got;
-    for (const auto& e : table.entries())
+    for (size_t k = 0; k < table.entries().size(); ++k) {
+      const auto& e = table.entries()[k];
       if (e.count >= required && 2 * e.count > count)
         expected.emplace_back(
-            e.bytes, std::to_string(static_cast<int>(std::nearbyint(100.0 * e.count / count))));
+            table.Bytes(k),
+            std::to_string(static_cast<int>(std::nearbyint(100.0 * e.count / count))));
+    }
     const LeafTree t = ParseLeafTree(*c.text);
     ASSERT_EQ(t.leaves.size(), labels.size()) << *c.text;
     for (const auto& grp : t.groups) {
@@ -244,6 +248,71 @@ TEST(Consensus, ResultReadsBackAsExactlyTheAcceptedClusters) {
     EXPECT_EQ(TreeClusters(*c.text).size(), expected.size()) << *c.text;
     if (HasFailure()) return;
   }
+}
+
+TEST(Consensus, TheOnePassContainersAgreeWithEveryPairCompared) {
+  // Random trees, some with a leaf written twice, so that accepted clusters may overlap without
+  // nesting and the one-pass search must give way to the pairs.
+  const uint64_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 g(seed);
+  for (int round = 0; round < 300; ++round) {
+    auto labels = Labels(2 + g() % 12);
+    std::vector<std::string> trees;
+    const size_t count = 1 + g() % 6;
+    for (size_t t = 0; t < count; ++t) {
+      auto leaves = labels;
+      if (g() % 4 == 0) leaves.push_back(labels[g() % labels.size()]);
+      trees.push_back(RandomTree(g, leaves, g() % 2 == 0));
+    }
+    RecordingReporter r;
+    const ClusterTable table = CountAllTreeClusters(trees, r);
+    const TTrees options{static_cast<uint8_t>(g() % 2), 1, (g() % 101) / 100.0};
+    RecordingReporter fast_r, plain_r;
+    EXPECT_EQ(ConsensusTree(options, table, static_cast<uint32_t>(count), fast_r),
+              ConsensusTreeByPairs(options, table, static_cast<uint32_t>(count), plain_r))
+        << trees[0];
+    EXPECT_EQ(fast_r.errors, plain_r.errors);
+    EXPECT_EQ(fast_r.asks, plain_r.asks);
+  }
+}
+
+// One tree in which each cluster is one leaf larger than the one inside it.
+std::string Ladder(size_t leaves) {
+  std::string t(leaves - 1, '(');
+  t += "a1";
+  for (size_t i = 2; i <= leaves; ++i) t += ",a" + std::to_string(i) + ")";
+  return t + ";";
+}
+
+TEST(Consensus, ALadderOfManyLeavesIsItsOwnConsensus) {
+  for (const size_t leaves : {2, 3, 200, 20000}) {
+    SCOPED_TRACE(leaves);
+    const std::string tree = Ladder(leaves);
+    RecordingReporter r;
+    const ConsensusResult c = StrictConsensus({tree}, r, false);
+    EXPECT_FALSE(c.refused);
+    EXPECT_EQ(c.text, tree);
+    EXPECT_EQ(c.table.entries().size(), leaves - 1);
+    if (leaves <= 200) {
+      const ClusterTable table = CountAllTreeClusters({tree}, r);
+      EXPECT_EQ(ConsensusTreeByPairs(TTrees{}, table, 1, r), tree);
+      EXPECT_EQ(ClusterListing(c.table, 1, kStrictListingTitle),
+                StrictConsensus({tree}, r).listing);
+    }
+  }
+}
+
+TEST(Consensus, ATreeWithMoreClustersThanTheTableHoldsIsRefusedBeforeCounting) {
+  RecordingReporter r;
+  const ConsensusResult c = StrictConsensus({Ladder(70000)}, r);
+  EXPECT_TRUE(c.refused);
+  EXPECT_FALSE(c.text);
+  EXPECT_TRUE(c.table.entries().empty());
+  EXPECT_EQ(r.errors, std::vector<std::string>{"Consensus tree 1 holds 69999 clusters; at most "
+                                               "65535 clusters can be evaluated. No consensus "
+                                               "built."});
+  EXPECT_FALSE(ConsensusInputRefusal({Ladder(65536)}));
 }
 
 TEST(ClusterListing, DigitRowsClusterLinesAndLeafNames) {

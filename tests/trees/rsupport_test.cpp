@@ -3,9 +3,16 @@
 #include "trees/rsupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,6 +22,7 @@
 #include "app/batch/scripted_ui.h"
 #include "test_support.h"
 #include "trees/consensus.h"
+#include "util/private_folder.h"
 
 namespace velk {
 namespace {
@@ -24,6 +32,7 @@ using testing::RecordingReporter;
 using testing::RunMenu;
 using testing::ScratchDir;
 using testing::SetData;
+using testing::WriteFile;
 
 const std::vector<str20> kABCD = {"A", "B", "C", "D"};
 
@@ -105,9 +114,12 @@ TEST(PrivateConsensus, ReadsBackAsTheKeptClusters) {
     const ClusterTable counted = CountAllTreeClusters(trees, r);
     const double t = static_cast<double>(trees.size());
     std::vector<std::pair<std::string, int>> expected, got;
-    for (const auto& e : counted.entries())
+    for (size_t k = 0; k < counted.entries().size(); ++k) {
+      const auto& e = counted.entries()[k];
       if (e.count > std::nearbyint(t / 2) && e.count >= std::nearbyint(percent / 100.0 * t))
-        expected.emplace_back(e.bytes, static_cast<int>(std::nearbyint(e.count / t * 100)));
+        expected.emplace_back(counted.Bytes(k),
+                              static_cast<int>(std::nearbyint(e.count / t * 100)));
+    }
     RClusterTable table;
     ASSERT_TRUE(GetExtClusters(*text, counted.labels(), table, r)) << *text;
     for (const auto& c : table) {
@@ -299,8 +311,37 @@ TEST(EstimateRSupport, RefusesBadIntervals) {
   }
 }
 
+// The system's temporary folder is `path()` while this lives.
+class TempFolder {
+ public:
+  TempFolder() : path_(std::filesystem::current_path() / "tmp") {
+    std::filesystem::create_directory(path_);
+    const char* old = std::getenv("TMPDIR");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~TempFolder() {
+    if (had_) {
+      setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool had_ = false;
+  std::string old_;
+};
+
 TEST(EstimateRSupport, RunsOnDataWithMissingCells) {
-  ScratchDir dir;
+  ScratchDir work;
+  TempFolder temp;
+  std::filesystem::create_directory("run");
+  std::filesystem::current_path("run");
+  const std::filesystem::path dir = std::filesystem::current_path();
   Program p;
   ScriptedUi ui;
   SetData(p, {"110010?1", "1?0011?1", "0111?000", "01?1100?", "10101?11"});
@@ -315,10 +356,10 @@ TEST(EstimateRSupport, RunsOnDataWithMissingCells) {
   EXPECT_EQ(ui.messages().back().caption, "Rx-consensus");
   EXPECT_EQ(ui.messages().back().text.back(), ';');
   EXPECT_NE(ui.LastMessage("finished").find("Trees proposed: "), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists("$$$3.ph"));
-  EXPECT_NE(ReadFile("$$$2.ph").find("<TreeID~"), std::string::npos);
-  EXPECT_NE(ReadFile("$$$1.ph").find(")AvgJacc"), std::string::npos);
   EXPECT_EQ(p.settings.JC, 100u);
+  // The scratch files lived in a private folder, gone with the run.
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 TEST(EstimateRSupport, ACancelledSeriesStopsTheAnalysis) {
@@ -329,12 +370,83 @@ TEST(EstimateRSupport, ACancelledSeriesStopsTheAnalysis) {
   p.settings.TR = 5;
   p.settings.ReplicateThreads = 1;
   ui.CancelProgressAt(2);
+  TempFolder temp;
   RunMenu(p, ui, {"Replicate Analyses", "Estimate R-support"});
   EXPECT_EQ(ui.statuses().back(), "R-support analysis stopped.");
   EXPECT_EQ(ui.LastMessage("finished"), "");
-  EXPECT_EQ(ReadFile("$$$2.ph"), "");
-  const std::string series = ReadFile("$$$1.ph");  // the two trees made before the cancel
-  EXPECT_EQ(std::count(series.begin(), series.end(), '\n'), 2);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "the scratch folder is gone";
+}
+
+TEST(EstimateRSupport, FilesOfTheScratchNamesInTheWorkingFolderAreLeftAlone) {
+  // A pipe without a writer would block a run that opened it; a link would send its writes
+  // elsewhere.
+  ScratchDir dir;
+  TempFolder temp;
+  ASSERT_EQ(mkfifo("$$$1.ph", 0600), 0);
+  WriteFile("victim", "kept");
+  std::filesystem::create_symlink("victim", "$$$2.ph");
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"110010?1", "1?0011?1", "0111?000", "01?1100?", "10101?11"});
+  p.settings.RTo = 100;
+  p.settings.TR = 3;
+  RunMenu(p, ui, {"Replicate Analyses", "Estimate R-support"});
+  EXPECT_EQ(ui.messages().back().caption, "Rx-consensus");
+  EXPECT_EQ(ReadFile("victim"), "kept");
+  EXPECT_TRUE(std::filesystem::is_fifo("$$$1.ph"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST(EstimateRSupport, AFolderThatCannotBeMadeIsReportedWithTheSystemText) {
+  ScratchDir dir;
+  TempFolder temp;
+  std::filesystem::remove(temp.path());
+  Program p;
+  ScriptedUi ui;
+  SetData(p, {"1100", "1010", "0111"});
+  RunMenu(p, ui, {"Replicate Analyses", "Estimate R-support"});
+  EXPECT_NE(ui.LastMessage("Error").find(std::strerror(ENOENT)), std::string::npos)
+      << ui.LastMessage("Error");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(PrivateFolder, AnInterruptThatEndsVelkBatchRemovesIt) {
+  ScratchDir dir;
+  TempFolder temp;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrivateFolder folder("velk-test", {"a.ph", "b.ph"});
+    WriteFile(folder.File("a.ph"), "scratch");
+    InstallInterruptHandler();
+    raise(SIGINT);  // asks the running command to cancel
+    raise(SIGINT);  // ends the program
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST(PrivateFolder, TerminationRemovesIt) {
+  ScratchDir dir;
+  TempFolder temp;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrivateFolder folder("velk-test", {"a.ph"});
+    WriteFile(folder.File("a.ph"), "scratch");
+    RemovePrivateFolderOnTermination();
+    raise(SIGTERM);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 // Settings and the analysis through velk-batch, on the example data.
@@ -356,7 +468,7 @@ TEST(EstimateRSupport, ThroughTheBatchRunner) {
   EXPECT_NE(err.str().find("[] Starting R value analysis from 1 to 100 -> OK"), std::string::npos);
   EXPECT_NE(err.str().find("[finished] Trees proposed: "), std::string::npos);
   EXPECT_NE(err.str().find("[Rx-consensus] ("), std::string::npos);
-  EXPECT_EQ(ReadFile("$$$3.ph"), "");
+  EXPECT_FALSE(std::filesystem::exists("$$$3.ph"));
 }
 
 }  // namespace

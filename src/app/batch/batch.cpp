@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "app/settings_table.h"
 #include "app/startup.h"
+#include "util/private_folder.h"
 #include "util/threads.h"
 
 namespace velk {
@@ -185,6 +186,7 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
 
 void OnInterrupt(int) {
   if (BatchCancelRequested()) {
+    RemovePrivateFolderNow();
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
     return;
@@ -192,8 +194,14 @@ void OnInterrupt(int) {
   RequestBatchCancel();
 }
 
-// The next line of a script; a line ends at LF, CR LF or a lone CR.
-bool NextScriptLine(std::istream& in, std::string& line) {
+// No script needs lines this long; a file without line ends (a device, a binary) must not fill
+// the memory before it is refused.
+constexpr size_t kMaxScriptLine = size_t{1} << 20;
+
+// The next line of a script; a line ends at LF, CR LF or a lone CR. `too_long` is set, and the
+// reading stops, when the line passes kMaxScriptLine bytes.
+bool NextScriptLine(std::istream& in, std::string& line, bool& too_long) {
+  too_long = false;
   line.clear();
   std::istream::sentry ok(in, true);
   if (!ok) return false;
@@ -209,6 +217,10 @@ bool NextScriptLine(std::istream& in, std::string& line) {
     if (c == '\n') return true;
     if (c == '\r') {
       if (buf->sgetc() == '\n') buf->sbumpc();
+      return true;
+    }
+    if (line.size() == kMaxScriptLine) {
+      too_long = true;
       return true;
     }
     line += static_cast<char>(c);
@@ -229,7 +241,12 @@ void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
 int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& err) {
   std::string line;
   bool interrupted = false;
-  for (int number = 1; NextScriptLine(script, line); ++number) {
+  bool too_long = false;
+  for (int number = 1; NextScriptLine(script, line, too_long); ++number) {
+    if (too_long) {
+      err << "velk-batch: line " << number << ": longer than " << kMaxScriptLine << " bytes\n";
+      return 2;
+    }
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     try {

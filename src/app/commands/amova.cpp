@@ -14,6 +14,7 @@
 #include "stats/amova.h"
 #include "stats/amova_design.h"
 #include "util/format.h"
+#include "util/memory_need.h"
 
 namespace velk {
 
@@ -177,6 +178,17 @@ void AMOVA1Click(Program& p, Ui& ui) {
       two_levels ? BuildAmovaHierarchy(scope.groups, base, p.data.IndivLabels, true) : one_level;
   if (!h.error.empty()) {
     ErrorMessage(ui, h.error);
+    return;
+  }
+  if (p.data.LocusCount == 0) {
+    ErrorMessage(ui, "No loci: every locus has been removed, so AMOVA has no data.");
+    return;
+  }
+  // The distances of every pair, as doubles.
+  if (const auto refusal =
+          MemoryRefusal("AMOVA of " + std::to_string(p.data.IndivCount) + " individuals",
+                        TriangleBytes(p.data.IndivCount, sizeof(double)))) {
+    ErrorMessage(ui, *refusal);
     return;
   }
   const AmovaDistanceResult dist = AmovaDistanceMatrix(

@@ -40,12 +40,16 @@ void RunConsensus(Program& p, Ui& ui, Kind kind) {
     return;
   }
   UiReporter reporter(ui);
-  const ConsensusResult r = kind == Kind::Strict
-                                ? StrictConsensus(trees, reporter)
-                                : MajorityRuleConsensus(trees, s.MRConsensusThreshold, reporter);
+  // The listing is written piece by piece: it holds a line of every leaf for each cluster.
+  const ConsensusResult r =
+      kind == Kind::Strict ? StrictConsensus(trees, reporter, false)
+                           : MajorityRuleConsensus(trees, s.MRConsensusThreshold, reporter, false);
+  if (r.refused) return;
   const bool rewrite_analysis = ConfirmAppend(ui, s.AnalysisFileName);
   AnalysisFile out(p, rewrite_analysis);
-  out.Write(r.listing);
+  WriteClusterListing(r.table, static_cast<uint32_t>(trees.size()),
+                      kind == Kind::Strict ? kStrictListingTitle : kMajorityListingTitle,
+                      [&](const std::string& piece) { out.Write(piece); });
   out.Close();
   if (r.text) WriteLineToFile(*r.text, s.ConsensusOutFileName, rewrite);
 }

@@ -63,6 +63,7 @@ void Nexus1Click(Program& p, Ui& ui) {
   if (m != nullptr && (m->n != p.data.IndivCount || p.sim_individuals != p.data.IndivLabels))
     m = nullptr;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   const NexusSymbols symbols{s.PresenceSymbol, s.AbsenceSymbol, s.AmbiguitySymbol};
   if (WriteExport(*path, [&](std::ostream& out) {
         return ExportNexus(out, p.data, symbols, m, reporter);
@@ -74,6 +75,7 @@ void HickoryNexusAllelesBlocK91Click(Program& p, Ui& ui) {
   const auto path = ChooseTarget(ui, "export_alleles.nex", kNexusFilter, kTitle);
   if (!path) return;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   if (WriteExport(*path, [&](std::ostream& out) {
         return ExportHickory(out, p.data, p.GroupList, p.settings.AmbiguitySymbol, reporter);
       }) == ExportEnd::Complete)
@@ -85,6 +87,7 @@ void ArlequinProject1Click(Program& p, Ui& ui) {
       ChooseTarget(ui, "export.arp", kArlequinFilter, "Select File To Export Arlequin Data To...");
   if (!path) return;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   if (WriteExport(*path, [&](std::ostream& out) {
         return ExportArlequin(out, p.data, p.GroupList, p.settings.AmbiguitySymbol, reporter);
       }) == ExportEnd::Complete)
@@ -97,6 +100,7 @@ void GenePop1Click(Program& p, Ui& ui) {
   const bool absence_00 =
       AskMessage(ui, kAbsenceQuestion, "Export to GenePop", Buttons::YesNo) != Answer::Yes;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   if (WriteExport(*path, [&](std::ostream& out) {
         return ExportGenePop(out, p.data, absence_00, reporter);
       }) == ExportEnd::Complete)
@@ -133,6 +137,7 @@ void Structure1Click(Program& p, Ui& ui) {
   const bool absence_00 = *ploidy > 1 && AskMessage(ui, kAbsenceQuestion, "Export to Structure",
                                                     Buttons::YesNo) != Answer::Yes;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   if (WriteExport(*path, [&](std::ostream& out) {
         return ExportStructure(out, p.data, p.GroupList, *ploidy, absence_00, reporter);
       }) == ExportEnd::Complete)
@@ -143,6 +148,7 @@ void NTSyspc1Click(Program& p, Ui& ui) {
   const auto path = ChooseTarget(ui, "export.nts", kNtsFilter, kTitle);
   if (!path) return;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   if (WriteExport(*path, [&](std::ostream& out) { return ExportNTSYSpc(out, p.data, reporter); }) ==
       ExportEnd::Complete)
     StatusMessage(p, ui, "Data exported to NTSYSpc file " + *path);
@@ -153,18 +159,18 @@ void SynTax1Click(Program& p, Ui& ui) {
       ChooseTarget(ui, "syntax.txt", kTextFilter, "Select File To Export SynTax Data To...");
   if (!path) return;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   const DataSet& d = p.data;
-  if (WriteExport(*path, [&](std::ostream& out) { return ExportSynTax(out, d, reporter); }) !=
-      ExportEnd::Complete)
+  // The three files are written all or nothing: the earlier ones stay whole unless every new
+  // one is complete.
+  ReplacingFile main(*path);
+  ReplacingFile indiv(DerivedFileName(*path, "_indivlabels"));
+  ReplacingFile loci(DerivedFileName(*path, "_rowlabels"));
+  if (ExportSynTax(main.stream(), d, reporter) != ExportEnd::Complete ||
+      ExportSynTaxIndivLabels(indiv.stream(), d, reporter) != ExportEnd::Complete ||
+      ExportSynTaxLocusLabels(loci.stream(), d, reporter) != ExportEnd::Complete)
     return;
-  if (WriteExport(DerivedFileName(*path, "_indivlabels"), [&](std::ostream& out) {
-        return ExportSynTaxIndivLabels(out, d, reporter);
-      }) != ExportEnd::Complete)
-    return;
-  if (WriteExport(DerivedFileName(*path, "_rowlabels"), [&](std::ostream& out) {
-        return ExportSynTaxLocusLabels(out, d, reporter);
-      }) != ExportEnd::Complete)
-    return;
+  CommitAll({&main.file(), &indiv.file(), &loci.file()});
   StatusMessage(p, ui, "Exported SynTax data to " + *path + ". Label files also written.");
 }
 
@@ -173,6 +179,7 @@ void ListofOTUs1Click(Program& p, Ui& ui) {
       ChooseTarget(ui, "otulist.txt", kTextFilter, "Select File To Export OTU-List To...");
   if (!path) return;
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   if (WriteExport(*path, [&](std::ostream& out) { return ExportOTUList(out, p.data, reporter); }) ==
       ExportEnd::Complete)
     StatusMessage(p, ui, "Exported list of OTU names to file " + *path);
@@ -202,13 +209,13 @@ void hindex1Click(Program& p, Ui& ui) {
                             static_cast<uint32_t>(HinExpFilt.ComboBox2),
                             static_cast<uint32_t>(HinExpFilt.ComboBox3)};
   UiReporter reporter(ui);
+  if (RefuseCutTwins(p.data, reporter)) return;
   ReplacingFile indiv(DerivedFileName(*path, "_indiv"));
   ReplacingFile parents(DerivedFileName(*path, "_parents"));
   if (ExportHindex(indiv.stream(), parents.stream(), p.data, p.GroupList, groups,
                    p.settings.MDRPresenceFraction, p.rng, reporter) != ExportEnd::Complete)
     return;
-  indiv.Commit();
-  parents.Commit();
+  CommitAll({&indiv.file(), &parents.file()});
   StatusMessage(p, ui,
                 "EXPERIMENTAL - Exported Hindex files to " + *path +
                     " plus \"_indiv\"/\"_parents\" suffixes");

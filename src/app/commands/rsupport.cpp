@@ -1,6 +1,6 @@
 // R-support: "MR Consensus And &R-Support Settings" and "Estimate &R-support", which searches
 // the number of draws r at which each cluster enters the consensus of a series of average trees,
-// working through the scratch tree files "$$$1.ph" and "$$$2.ph".
+// working through the scratch tree files "$$$1.ph" and "$$$2.ph" of a private folder.
 #include "trees/rsupport.h"
 
 #include <charconv>
@@ -16,14 +16,24 @@
 #include "trees/consensus.h"
 #include "trees/newick.h"
 #include "util/format.h"
+#include "util/private_folder.h"
 
 namespace velk {
 
 namespace {
 
-const char* const kSeriesFile = "$$$1.ph";
-const char* const kConsensusFile = "$$$2.ph";
-const char* const kSpareFile = "$$$3.ph";
+const char* const kSeriesName = "$$$1.ph";
+const char* const kConsensusName = "$$$2.ph";
+const char* const kSpareName = "$$$3.ph";
+
+// The scratch files, in a folder of this run's own (removed when the run ends): two runs in one
+// working folder, or a link or a pipe of the same name there, never meet them.
+struct ScratchFiles {
+  PrivateFolder folder{"velk-rsupport", {kSeriesName, kConsensusName, kSpareName}};
+  const std::string series = folder.File(kSeriesName);
+  const std::string consensus = folder.File(kConsensusName);
+  const std::string spare = folder.File(kSpareName);
+};
 
 std::optional<int64_t> ParseInteger(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -126,12 +136,13 @@ bool AverageTreeSeries(Program& p, Ui& ui, const std::string& file, int32_t r) {
 }
 
 // The private consensus of a new series at r, written to the consensus scratch file.
-std::optional<std::string> ConsensusAt(Program& p, Ui& ui, int32_t r, bool rewrite) {
-  if (!AverageTreeSeries(p, ui, kSeriesFile, r)) return std::nullopt;
+std::optional<std::string> ConsensusAt(Program& p, Ui& ui, const ScratchFiles& files, int32_t r,
+                                       bool rewrite) {
+  if (!AverageTreeSeries(p, ui, files.series, r)) return std::nullopt;
   UiReporter reporter(ui);
   const auto text =
-      PrivateConsensus(ReadTreeFile(kSeriesFile), r, p.settings.RSupportMRThreshold, reporter);
-  if (text) WriteLineToFile(*text, kConsensusFile, rewrite);
+      PrivateConsensus(ReadTreeFile(files.series), r, p.settings.RSupportMRThreshold, reporter);
+  if (text) WriteLineToFile(*text, files.consensus, rewrite);
   return text;
 }
 
@@ -155,20 +166,21 @@ void EstimateRsupport1Click(Program& p, Ui& ui) {
     return;
   }
   StatusMessage(p, ui, "Estimating R support... Still expermental");
-  Empty(kSeriesFile);
-  Empty(kConsensusFile);
-  Empty(kSpareFile);
+  const ScratchFiles files;
+  Empty(files.series);
+  Empty(files.consensus);
+  Empty(files.spare);
   AskMessage(ui,
              "Starting R value analysis from " + LongToText(s.RFrom) + " to " + LongToText(s.RTo),
              "", Buttons::OK);
 
   auto cancelled = [&]() { StatusMessage(p, ui, "R-support analysis stopped."); };
-  if (!ConsensusAt(p, ui, s.RFrom, true)) return cancelled();
-  Empty(kSeriesFile);
-  if (!ConsensusAt(p, ui, s.RTo, false)) return cancelled();
+  if (!ConsensusAt(p, ui, files, s.RFrom, true)) return cancelled();
+  Empty(files.series);
+  if (!ConsensusAt(p, ui, files, s.RTo, false)) return cancelled();
 
   UiReporter reporter(ui);
-  const std::vector<std::string> texts = ReadTreeFile(kConsensusFile);
+  const std::vector<std::string> texts = ReadTreeFile(files.consensus);
   const std::vector<str20> labels = ConsensusLeafLabels(texts.front());
   RClusterTable table;
   bool ok = true;
@@ -178,9 +190,9 @@ void EstimateRsupport1Click(Program& p, Ui& ui) {
 
   RValueList list;
   const auto evaluate = [&](int32_t r) -> std::optional<std::string> {
-    Empty(kSeriesFile);
-    if (!ConsensusAt(p, ui, r, true)) return std::nullopt;
-    return ReadTreeFile(kConsensusFile).front();
+    Empty(files.series);
+    if (!ConsensusAt(p, ui, files, r, true)) return std::nullopt;
+    return ReadTreeFile(files.consensus).front();
   };
   const SearchEnd end =
       SearchRValues(s.RFrom, s.RTo, s.RPrecisionDigits, labels, table, list, evaluate, reporter);

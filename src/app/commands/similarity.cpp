@@ -15,6 +15,7 @@
 #include "stats/pair_counts.h"
 #include "stats/similarity.h"
 #include "util/format.h"
+#include "util/memory_need.h"
 
 namespace velk {
 
@@ -112,6 +113,14 @@ constexpr FormText kForms[] = {
 void SimilarityCommand(Program& p, Ui& ui, const FormText& f) {
   const Settings& s = p.settings;
   const std::string name = CoefficientName(s.SimilarityCoefficient);
+  // The matrix, and one distance copy of it while it is written.
+  if (const auto refusal =
+          MemoryRefusal(std::string("The ") + f.title_word + " similarity matrix of " +
+                            std::to_string(p.data.IndivCount) + " individuals",
+                        2 * TriangleBytes(p.data.IndivCount, sizeof(long double)))) {
+    ErrorMessage(ui, *refusal);
+    return;
+  }
   SimilarityMatrix& m = ReuseSlot(p, f.slot, p.data.IndivCount);
   StatusMessage(p, ui,
                 std::string("Calculating ") + f.status_word + name +
@@ -152,6 +161,13 @@ void AverageJaccard2Click(Program& p, Ui& ui) {
                  "Average Similarity is not available for the Nei-Li distance: its minimum "
                  "and maximum matrices do not bound a similarity between 0 and 1. Choose "
                  "Jaccard, Dice or SMC in Similarity Coefficient Selection.");
+    return;
+  }
+  // Four matrices (minimum, maximum, mean, deviation) and a distance copy while one is written.
+  if (const auto refusal = MemoryRefusal(
+          "Average similarity of " + std::to_string(p.data.IndivCount) + " individuals",
+          5 * TriangleBytes(p.data.IndivCount, sizeof(long double)))) {
+    ErrorMessage(ui, *refusal);
     return;
   }
   for (SimSlot slot : {SimSlot::Minimum, SimSlot::Maximum, SimSlot::Average, SimSlot::StdDev})

@@ -2,6 +2,7 @@
 // (after Bowman, or bootstrapped), and a t-test of every pair of those groups.
 #include "app/commands/ttests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@
 namespace velk {
 
 namespace {
+
+// For a look ahead whose messages come again, in order, when the group is tested.
+class QuietReporter : public Reporter {
+ public:
+  void Error(const std::string&) override {}
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::OK; }
+};
 
 // One ticked group. A group that cannot be tested keeps the reason instead of values.
 struct trec {
@@ -217,6 +225,24 @@ void tests1Click(Program& p, Ui& ui) {
   }
   StatusMessage(p, ui, "Calculating Shannon values and performing t-tests. Experimental.");
   UiReporter reporter(ui);
+  if (s.RMD && (s.TTestBowman || s.TTestBootstrap)) {
+    // Replacing the missing data of a group without one scored cell would test random draws:
+    // their "significant" differences change from run to run.
+    for (size_t g : ticked) {
+      QuietReporter quiet;
+      std::string problem;
+      const std::optional<SubMatrix> sub = TestableGroup(p, g, quiet, problem);
+      if (!sub || p.data.LocusCount == 0) continue;  // reported as not tested in the block
+      if (std::all_of(sub->matrix.begin(), sub->matrix.end(),
+                      [](uint8_t c) { return c == kMissing; })) {
+        ErrorMessage(ui, "Every cell of group " +
+                             DisplayName(p.GroupList[g].Name, s.ShowFullDataPath) +
+                             " is missing: replacing missing data would test random values. "
+                             "No t-test written.");
+        return;
+      }
+    }
+  }
 
   if (s.TTestBowman) {
     std::vector<trec> list;

@@ -10,6 +10,7 @@
 #include "app/outfiles.h"
 #include "stats/pcoa.h"
 #include "trees/newick.h"
+#include "util/memory_need.h"
 
 namespace velk {
 
@@ -61,6 +62,15 @@ void PrincipalCoordinates1Click(Program& p, Ui& ui) {
   }
   const SimilarityMatrix* s = CurrentMatrixFor(p, ui);
   if (s == nullptr) return;
+  // The distances and the full centred matrix, beside the similarity matrix already held.
+  const uint64_t n = s->n;
+  if (const auto refusal =
+          MemoryRefusal("Principal coordinates of " + std::to_string(n) + " individuals",
+                        TriangleBytes(n, sizeof(long double)) +
+                            static_cast<long double>(n) * n * 2 * sizeof(double))) {
+    ErrorMessage(ui, *refusal);
+    return;
+  }
   StatusMessage(p, ui, "Calculating principal coordinates of " + p.MatrixLabel + "...");
   // Nei-Li entries are distances already; the other coefficients give d = 1 - s.
   const bool nei_li = p.sim_coefficient == kNeiLi;
