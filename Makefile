@@ -42,6 +42,7 @@ BENCHES += bench_format
 BENCHES += bench_import
 BENCHES += bench_amova
 BENCHES += bench_pcoa
+BENCHES += bench_consensus
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF
@@ -55,6 +56,7 @@ test-sanitize: deps
 
 FUZZERS = fuzz_reader fuzz_groups fuzz_trees fuzz_script
 FUZZERS += fuzz_import_table fuzz_import_report fuzz_import_genalex fuzz_import_structure fuzz_import_fstat
+FUZZERS += fuzz_consensus fuzz_nexus
 
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
