@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -70,6 +71,8 @@ BlockLineReader::BlockLineReader(const std::string& path, size_t block_size, siz
   const int flags = ::fcntl(fd_, F_GETFL);
   if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   file_size_ = static_cast<uint64_t>(st.st_size);
+  // A small file needs no whole block (the buffer still grows if the file does).
+  if (file_size_ + 1 < block_size_) block_size_ = std::max<size_t>(4, file_size_ + 1);
   buf_.resize(block_size_);
   while (end_ < 3 && Fill()) {
   }
