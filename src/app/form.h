@@ -69,6 +69,9 @@ class Form {
   // Whether the window's close control cancels the dialog like "Cancel"; when false it closes
   // the dialog as confirmed (Escape and "Cancel" still cancel).
   virtual bool CloseControlCancels() const { return true; }
+  // Whether confirming the dialog removes or replaces data. Such a dialog has no default button:
+  // Enter confirms nothing, only a click on "OK" does (Escape and closing still cancel).
+  virtual bool ConfirmDestroysData() const { return false; }
 };
 
 }  // namespace velk

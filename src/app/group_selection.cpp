@@ -6,6 +6,7 @@
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/run_record.h"
+#include "core/matrix_view.h"
 #include "core/selection.h"
 
 namespace velk {
@@ -59,6 +60,62 @@ bool EndSelection(Program& p, Ui& ui) {
   SelectionChanged(p, kAllDataSelected);
   StatusMessage(p, ui, kAllDataSelected);
   return true;
+}
+
+namespace {
+
+// The matrix without the loci marked in `removed`, `n` individuals a locus.
+std::vector<uint8_t> WithoutLoci(const std::vector<uint8_t>& matrix, size_t n,
+                                 const std::vector<bool>& removed) {
+  std::vector<uint8_t> kept;
+  kept.reserve(matrix.size());
+  for (size_t l = 0; l < removed.size(); ++l)
+    if (!removed[l]) kept.insert(kept.end(), matrix.begin() + l * n, matrix.begin() + (l + 1) * n);
+  return kept;
+}
+
+}  // namespace
+
+std::string SelectedGroupName(const Program& p) {
+  const auto g = static_cast<size_t>(p.data.CurrentGroup);
+  if (g == 0) return {};
+  return g < p.GroupList.size() ? p.GroupList[g].Name : "number " + std::to_string(g);
+}
+
+std::optional<uint32_t> RemoveLociOfCurrent(Program& p, const RemovalCriterion& remove,
+                                            Reporter& reporter) {
+  DataSet& d = p.data;
+  if (d.CurrentGroup == 0) return RemoveUnits(d, Dimension::Loci, remove, reporter);
+  const size_t L = d.LocusCount;
+  if (d.FullMatrix.size() != static_cast<size_t>(d.FullIndivCount) * L ||
+      d.DataMatrix.size() != static_cast<size_t>(d.IndivCount) * L) {
+    reporter.Error("Loci cannot be removed while the group " + SelectedGroupName(p) +
+                   " is selected: the whole data set kept aside does not fit it. Select "
+                   "\"AllData\" under \"Select Group Only\" first.");
+    return std::nullopt;
+  }
+  const std::vector<UnitCounts> units = CountUnits(ViewOf(d), Dimension::Loci);
+  std::vector<bool> removed(L);
+  uint32_t r = 0;
+  for (size_t l = 0; l < L; ++l) {
+    const UnitCounts& u = units[l];
+    if (u.c1 + u.c0 + u.c9 != u.other) {
+      reporter.Error("Data matrix error.");
+      return std::nullopt;
+    }
+    removed[l] = remove(u);
+    r += removed[l];
+  }
+  LabelList labels;
+  for (size_t l = 0; l < L && l < d.LocusLabels.size(); ++l)
+    if (!removed[l]) labels.push_back(d.LocusLabels[l]);
+  std::vector<uint8_t> current = WithoutLoci(d.DataMatrix, d.IndivCount, removed);
+  std::vector<uint8_t> full = WithoutLoci(d.FullMatrix, d.FullIndivCount, removed);
+  d.DataMatrix = std::move(current);
+  d.FullMatrix = std::move(full);
+  d.LocusLabels = std::move(labels);
+  d.LocusCount = static_cast<uint16_t>(L - r);
+  return r;
 }
 
 void ReturnToAllData(Program& p, Reporter& reporter) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "app/ui.h"
+#include "core/filter.h"
 
 namespace velk {
 
@@ -27,11 +29,23 @@ bool RunGroupMenuItem(Program& p, Ui& ui, const std::vector<std::string>& captio
 // selection was ended.
 bool EndSelection(Program& p, Ui& ui);
 
+// Removes the loci of the current data set that meet `remove` and returns their number. While a
+// group is selected the loci are judged on the group's individuals, and the same loci leave the
+// group's reserve, so returning to AllData later gives the whole data set without them. Nothing
+// (after a message) when the counts do not add up or the reserve does not fit the selection.
+std::optional<uint32_t> RemoveLociOfCurrent(Program& p, const RemovalCriterion& remove,
+                                            Reporter& reporter);
+
+// The full name of the selected group, empty while the whole data set (AllData) is current.
+std::string SelectedGroupName(const Program& p);
+
 // Selects AllData (the whole data set of individuals; an applied locus set stays), noted as a
 // change of the selection.
 void ReturnToAllData(Program& p, Reporter& reporter);
 
-// The submenu: "AllData", then one item per group after AllData with its display name.
+// The submenu: "AllData", then one item per group after AllData with its display name. Every
+// command that changes GroupList (a load, an import, the Group Manager's "OK", a change of
+// groups by a removal) calls it, so the menu always offers the groups of the list.
 void RebuildGroupMenu(Program& p, Ui& ui);
 
 // Applies locus set `next` after `previous` (the Group Manager after "OK").

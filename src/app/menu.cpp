@@ -219,6 +219,11 @@ bool RunCommand(Program& p, Ui& ui, const MenuEntry& entry) {
     ErrorMessage(ui, e.what());
   } catch (const std::bad_alloc&) {
     ErrorMessage(ui, "Not enough memory");
+  } catch (const std::exception& e) {
+    // A fault inside a computation ends this command, never the program.
+    ErrorMessage(ui, "\"" + StripAccel(entry.path.back()) + "\" stopped: " + e.what());
+  } catch (...) {
+    ErrorMessage(ui, "\"" + StripAccel(entry.path.back()) + "\" stopped by an unknown error.");
   }
   return true;
 }

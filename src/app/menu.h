@@ -44,7 +44,9 @@ std::string StripAccel(const std::string& caption);
 // ignored); nullptr when there is none.
 const MenuEntry* FindCommand(const std::vector<std::string>& captions);
 
-// Runs a command: its guard, then its handler. File errors end the command with an "Error" box.
+// Runs a command: its guard, then its handler. File errors, and any other exception the handler
+// lets pass (its own or one carried back from a worker thread), end the command with an "Error"
+// box; none ends the program.
 // Returns false when the command has no handler.
 bool RunCommand(Program& p, Ui& ui, const MenuEntry& entry);
 

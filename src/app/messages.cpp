@@ -52,11 +52,12 @@ void StatusMessage(Program& p, Ui& ui, const std::string& text) {
 }
 
 void ErrorMessage(Ui& ui, const std::string& text) {
-  ui.Message(CutMessage(text), "Error", Buttons::OK);
+  ui.Message(CutMessage(text), "Error", Buttons::OK, std::nullopt);
 }
 
-Answer AskMessage(Ui& ui, const std::string& text, const std::string& caption, Buttons buttons) {
-  return ui.Message(CutMessage(text), CutMessage(caption), buttons);
+Answer AskMessage(Ui& ui, const std::string& text, const std::string& caption, Buttons buttons,
+                  std::optional<Answer> safe) {
+  return ui.Message(CutMessage(text), CutMessage(caption), buttons, safe);
 }
 
 bool RequireData(const Program& p, Ui& ui, const std::string& text) {

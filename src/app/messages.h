@@ -1,6 +1,7 @@
 // The status area and the message boxes through which every command reports.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -13,7 +14,10 @@ namespace velk {
 void StatusMessage(Program& p, Ui& ui, const std::string& text);
 // A box with caption "Error" and OK; nothing is logged.
 void ErrorMessage(Ui& ui, const std::string& text);
-Answer AskMessage(Ui& ui, const std::string& text, const std::string& caption, Buttons buttons);
+// `safe`: the answer that keeps data as it is, where another one destroys or replaces data
+// (Ui::Message).
+Answer AskMessage(Ui& ui, const std::string& text, const std::string& caption, Buttons buttons,
+                  std::optional<Answer> safe = std::nullopt);
 // The data guard: true when a data set is loaded, else the error box with `text`.
 bool RequireData(const Program& p, Ui& ui, const std::string& text = "No data loaded!");
 

@@ -17,7 +17,8 @@ bool ConfirmAppend(Ui& ui, const std::string& file_name) {
   if (fs::exists(file_name, ec)) {
     const std::string text = "File already exists.\r\n\r\n" + file_name +
                              "\r\n\r\nAppend data to file rather than rewriting file?";
-    return AskMessage(ui, text, "Output file exists", Buttons::YesNo) != Answer::Yes;
+    // "No" empties the file: no keystroke may take it.
+    return AskMessage(ui, text, "Output file exists", Buttons::YesNo, Answer::Yes) == Answer::No;
   }
   std::ofstream create(file_name, std::ios::binary | std::ios::app);
   if (!create) throw IoErrorFromErrno("Cannot create " + file_name);

@@ -30,7 +30,11 @@ class Ui {
  public:
   virtual ~Ui() = default;
 
-  virtual Answer Message(const std::string& text, const std::string& caption, Buttons buttons) = 0;
+  // `safe` names the answer that leaves data as it is when another answer of the box destroys
+  // or replaces data: Escape, the window's close control and Enter on the default button give
+  // it. Without it, Escape and closing give No (or Cancel) and the first button is the default.
+  virtual Answer Message(const std::string& text, const std::string& caption, Buttons buttons,
+                         std::optional<Answer> safe) = 0;
   // A path, or nothing when the person cancelled.
   virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
   // True for OK, false for Cancel.

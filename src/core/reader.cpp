@@ -266,21 +266,178 @@ class DataReader {
     return count == c_;
   }
 
+  // The column (from 1) in the line as read of character `offset` of its cleaned text (remarks
+  // removed, delimiters stripped at both ends); an offset past the text gives the column just
+  // after its last character.
+  size_t ColumnOf(std::string_view line, size_t offset) const {
+    const char open = f_.OpenRemarkSymbol, close = f_.CloseRemarkSymbol;
+    bool in_remark = false, leading = true;
+    size_t kept = 0, after_last = 1;
+    for (size_t k = 0; k < line.size(); ++k) {
+      const char ch = line[k];
+      if (in_remark) {
+        in_remark = ch != close;
+        continue;
+      }
+      if (ch == open) {
+        in_remark = true;
+        continue;
+      }
+      if (leading && Delim(ch)) continue;
+      leading = false;
+      if (kept == offset) return k + 1;
+      ++kept;
+      if (!Delim(ch)) after_last = k + 2;
+    }
+    return after_last;
+  }
+
+  // Offset in `clean` of token `index` (from 0); the text's size when it has fewer tokens.
+  static size_t TokenOffset(std::string_view clean, size_t index) {
+    size_t k = 0, count = 0;
+    while (k < clean.size()) {
+      while (k < clean.size() && Delim(clean[k])) ++k;
+      if (k == clean.size()) break;
+      if (count++ == index) return k;
+      while (k < clean.size() && !Delim(clean[k])) ++k;
+    }
+    return clean.size();
+  }
+
+  // The failure's message: the text of the failure first, then where it happened and, when the
+  // file parameters are the likely cause, which one to change.
+  std::string Where(const char* text, size_t line_number, size_t column, const std::string& detail,
+                    const std::string& hint) const {
+    std::string m = std::string(text) + "\r\nLine " + std::to_string(line_number);
+    if (column > 0) m += ", column " + std::to_string(column);
+    m += ": " + detail + ".";
+    if (!hint.empty()) m += "\r\n" + hint;
+    return m;
+  }
+
+  static std::string Entries(size_t n) {
+    return std::to_string(n) + (n == 1 ? " entry" : " entries");
+  }
+
+  // Pass 1's and pass 2's message for a line of the wrong shape.
+  std::string ShapeMessage(const char* text, std::string_view line, std::string_view clean,
+                           size_t line_number, bool first_data_line) const {
+    const bool rows = f_.RowHeader();
+    const std::string row_dim = Dimension(false);
+    const std::string name_hint = "The lines seem to begin with a name: tick \"" + row_dim +
+                                  "\" under \"Header presence for ...\".";
+    const std::string no_name_hint =
+        "The lines seem to hold one entry too few: the header line may have a name above the "
+        "row names (remove it), or the lines begin with no name (untick \"" +
+        row_dim + "\" under \"Header presence for ...\").";
+    const std::string layout_hint =
+        "Already the first data line does not fit: check \"Individuals in ...\" (rows or "
+        "columns) and \"Header presence for ...\".";
+    std::string_view first, second;
+    const size_t t = CountTokens(clean, &first, &second);
+    if (f_.DelimitedData) {
+      const size_t want = rows ? c_ + 1 : c_;
+      std::string detail, hint;
+      size_t column;
+      if (t > want) {
+        column = ColumnOf(line, TokenOffset(clean, want));
+        detail = Entries(t) + " where " + std::to_string(want) + " are expected";
+      } else {
+        column = ColumnOf(line, clean.size());
+        detail = "the line ends after " + Entries(t) + " where " + std::to_string(want) +
+                 " are expected";
+      }
+      const std::string_view cells = rows ? second : first;
+      if (t == (rows ? 2u : 1u) && c_ > 1 && cells.size() == c_)
+        hint = "The cells seem to be written together: untick \"Delimited data\".";
+      else if (!rows && t == want + 1)
+        hint = name_hint;
+      else if (rows && t + 1 == want)
+        hint = no_name_hint;
+      else if (first_data_line)
+        hint = layout_hint;
+      return Where(text, line_number, column, detail, hint);
+    }
+    const size_t want_tokens = rows ? 2 : 1;
+    if (t != want_tokens) {
+      const size_t column = ColumnOf(line, TokenOffset(clean, t > want_tokens ? want_tokens : t));
+      const std::string detail = Entries(t) + " where " + std::to_string(want_tokens) +
+                                 (rows ? " are expected (the name, then the cells written together)"
+                                       : " is expected (the cells written together)");
+      std::string hint;
+      // Blanks between single characters: the cells are delimited.
+      bool singles = t > want_tokens;
+      for (size_t k = rows ? 1 : 0; singles && k < t; ++k) {
+        const size_t b = TokenOffset(clean, k);
+        singles = b + 1 >= clean.size() || Delim(clean[b + 1]);
+      }
+      if (singles)
+        hint = "The cells seem to be separated by blanks: tick \"Delimited data\".";
+      else if (!rows && t == 2)
+        hint = name_hint;
+      else if (first_data_line)
+        hint = layout_hint;
+      return Where(text, line_number, column, detail, hint);
+    }
+    const std::string_view cells = rows ? second : first;
+    const size_t b = TokenOffset(clean, rows ? 1 : 0);
+    const size_t column = ColumnOf(line, cells.size() > c_ ? b + c_ : b + cells.size());
+    return Where(text, line_number, column,
+                 "the cells run to " + std::to_string(cells.size()) + " characters where " +
+                     std::to_string(c_) + " are expected",
+                 first_data_line ? layout_hint : std::string());
+  }
+
+  // Pass 3's message for a data line whose cells do not number C.
+  std::string CellMessage(std::string_view line, std::string_view clean, size_t line_number) const {
+    const char* text = "Error interpreting data block(!)";
+    size_t start = 0;
+    if (f_.RowHeader())
+      while (start < clean.size() && !Delim(clean[start])) ++start;
+    size_t count = 0;
+    for (size_t k = start; k < clean.size(); ++k) {
+      const char ch = clean[k];
+      if (code_[static_cast<unsigned char>(ch)] != kNoCell) {
+        if (count++ == c_) {
+          return Where(text, line_number, ColumnOf(line, k),
+                       "a cell more than the " + std::to_string(c_) + " expected",
+                       f_.DelimitedData ? "An entry seems to hold more than one cell: with "
+                                          "\"Delimited data\" ticked every cell stands alone."
+                                        : "");
+        }
+        continue;
+      }
+      if (Delim(ch)) continue;
+      std::string hint;
+      // A word at the start of a line where no name is expected.
+      if (!f_.RowHeader() && TokenOffset(clean, 1) > k && TokenOffset(clean, 1) < clean.size())
+        hint = "The lines seem to begin with a name: tick \"" + std::string(Dimension(false)) +
+               "\" under \"Header presence for ...\", or choose \"" +
+               (f_.IndivInColumns ? "rows" : "columns") + "\" under \"Individuals in ...\".";
+      return Where(
+          text, line_number, ColumnOf(line, k),
+          "\"" + std::string(1, ch) + "\" is not the presence, absence or ambiguity symbol", hint);
+    }
+    return Where(text, line_number, ColumnOf(line, clean.size()),
+                 "the line ends after " + std::to_string(count) + " cells where " +
+                     std::to_string(c_) + " are expected",
+                 "");
+  }
+
   // The names of the columns (true) or rows (false) in the words of this orientation.
   const char* Dimension(bool columns) const {
     return columns == f_.IndivInColumns ? "individuals" : "loci";
   }
   // The most columns (true) or rows (false): individuals stay within 16 bits, loci do not.
   size_t Limit(bool columns) const { return columns == f_.IndivInColumns ? kMaxCount : kMaxLoci; }
-  ReadResult TooMany(bool columns, ReadResult result) {
+  ReadResult TooMany(bool columns) {
     return Fail("The data block holds more than " + std::to_string(Limit(columns)) + " " +
-                    Dimension(columns) + ".",
-                result);
+                Dimension(columns) + ".");
   }
 
-  ReadResult Fail(const std::string& message, ReadResult result) {
+  ReadResult Fail(const std::string& message) {
     r_.Error(message);
-    return result;
+    return ReadResult::FailedUnchanged;
   }
 
   const FileFormat& f_;
@@ -292,26 +449,29 @@ class DataReader {
 };
 
 ReadResult DataReader::Read(const std::string& path, DataSet& d) {
-  const ReadResult kKept = ReadResult::FailedUnchanged;
-  const ReadResult kGone = ReadResult::FailedReleased;
+  // Every failure leaves the data set as it was: the new one is built aside and installed only
+  // when the whole block has been read.
   const bool col_header = f_.ColumnHeader();
   const bool row_header = f_.RowHeader();
 
   LineReader in(block_size_);
-  if (!in.Open(path)) return Fail("Input file error", kKept);
+  if (!in.Open(path)) return Fail("Input file error");
 
   // Pass 1: the first line with content fixes the number of columns.
   std::string_view line, clean;
   bool found = false;
+  size_t number = 0;  // of the line read last, from 1
   while (in.Next(line)) {
+    ++number;
     clean = Clean(line);
     if (!clean.empty()) {
       found = true;
       break;
     }
   }
-  if (in.failed()) return Fail("Input file error", kKept);
-  if (!found) return Fail("The input file holds no data.", kKept);
+  if (in.failed()) return Fail("Input file error");
+  if (!found) return Fail("The input file holds no data.");
+  const size_t first_number = number;
 
   LabelList col_names;
   std::string_view first, second;
@@ -319,14 +479,16 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
   if (col_header || f_.DelimitedData) {
     c_ = tokens - (!col_header && row_header ? 1 : 0);
   } else if (row_header) {
-    if (tokens != 2) return Fail("Cannot interpret data block(3)", kKept);
     c_ = second.size();
+    if (tokens != 2)
+      return Fail(ShapeMessage("Cannot interpret data block(3)", line, clean, number, true));
   } else {
-    if (tokens != 1) return Fail("Cannot interpret data block(4)", kKept);
     c_ = first.size();
+    if (tokens != 1)
+      return Fail(ShapeMessage("Cannot interpret data block(4)", line, clean, number, true));
   }
-  if (c_ > Limit(true)) return TooMany(true, kKept);
-  if (c_ == 0) return Fail("The data block holds no " + std::string(Dimension(true)) + ".", kKept);
+  if (c_ > Limit(true)) return TooMany(true);
+  if (c_ == 0) return Fail("The data block holds no " + std::string(Dimension(true)) + ".");
   if (col_header) {
     col_names.reserve(c_);
     const std::string_view s = clean;
@@ -343,24 +505,23 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
   size_t rows = 0;
   bool have = !col_header;  // the line of pass 1 is the first data line
   for (;;) {
-    if (!have && !in.Next(line)) break;
-    if (!have) clean = Clean(line);
+    if (!have) {
+      if (!in.Next(line)) break;
+      ++number;
+      clean = Clean(line);
+    }
     have = false;
     if (clean.empty()) continue;
     if (IsEnd(clean)) break;
     const char* error = RowError(clean);
-    if (*error) return Fail(error, kKept);
-    if (++rows > Limit(false)) return TooMany(false, kKept);
+    if (*error) return Fail(ShapeMessage(error, line, clean, number, rows == 0 && col_header));
+    if (++rows > Limit(false)) return TooMany(false);
   }
-  if (in.failed()) return Fail("Input file error", kKept);
-  if (rows == 0)
-    return Fail("The data block holds no " + std::string(Dimension(false)) + ".", kKept);
+  if (in.failed()) return Fail("Input file error");
+  if (rows == 0) return Fail("The data block holds no " + std::string(Dimension(false)) + ".");
 
-  // Between the passes: the previous data set goes before the new matrix is made.
-  d.ReleaseDataSet();
-  d.ReleaseOriginalCopy();
   const size_t cols = c_;
-  if (cols * rows > kMaxCells) return Fail("Not enough memory", kGone);
+  if (cols * rows > kMaxCells) return Fail("Not enough memory");
 
   try {
     std::vector<uint8_t> matrix(cols * rows);
@@ -368,51 +529,69 @@ ReadResult DataReader::Read(const std::string& path, DataSet& d) {
     if (row_header) row_names.reserve(rows);
 
     // Pass 3: the cells.
-    if (!in.Rewind()) return Fail("Input file error", kGone);
-    bool header_skipped = !col_header;
+    if (!in.Rewind()) return Fail("Input file error");
+    number = 0;
     size_t r = 0;
     std::string_view name;
     while (in.Next(line)) {
+      ++number;
       clean = Clean(line);
-      if (clean.empty()) continue;
-      if (!header_skipped) {
-        header_skipped = true;
-        continue;
-      }
+      if (clean.empty() || (col_header && number <= first_number)) continue;
       if (IsEnd(clean)) break;
       // A file that grew between the passes must not write past the matrix.
-      if (r == rows || !ReadRow(clean, matrix.data() + r * cols, name))
-        return Fail("Error interpreting data block(!)", kGone);
+      if (r == rows) {
+        return Fail("Error interpreting data block(!)\r\nLine " + std::to_string(number) +
+                    ": the file changed while it was read.");
+      }
+      if (!ReadRow(clean, matrix.data() + r * cols, name))
+        return Fail(CellMessage(line, clean, number));
       if (row_header) AddLabel(row_names, std::string(name));
       ++r;
     }
-    if (in.failed()) return Fail("Input file error", kGone);
-    if (r != rows) return Fail("Error interpreting data block(!)", kGone);
+    if (in.failed()) return Fail("Input file error");
+    if (r != rows) {
+      return Fail("Error interpreting data block(!)\r\nLine " + std::to_string(number) +
+                  ": the file changed while it was read.");
+    }
     in.Close();
 
-    // Completion: into the program's layout, locus by locus.
+    // Completion: into the program's layout, locus by locus, built beside the data set.
+    DataSet fresh;
     if (!f_.IndivInColumns) {
       matrix = TransposeBlock(matrix, rows, cols);
-      d.IndivCount = static_cast<uint16_t>(rows);
-      d.LocusCount = static_cast<uint32_t>(cols);
-      if (f_.IndivHeader) d.IndivLabels = std::move(row_names);
-      if (f_.LocusHeader) d.LocusLabels = std::move(col_names);
+      fresh.IndivCount = static_cast<uint16_t>(rows);
+      fresh.LocusCount = static_cast<uint32_t>(cols);
+      if (f_.IndivHeader) fresh.IndivLabels = std::move(row_names);
+      if (f_.LocusHeader) fresh.LocusLabels = std::move(col_names);
     } else {
-      d.IndivCount = static_cast<uint16_t>(cols);
-      d.LocusCount = static_cast<uint32_t>(rows);
-      if (f_.IndivHeader) d.IndivLabels = std::move(col_names);
-      if (f_.LocusHeader) d.LocusLabels = std::move(row_names);
+      fresh.IndivCount = static_cast<uint16_t>(cols);
+      fresh.LocusCount = static_cast<uint32_t>(rows);
+      if (f_.IndivHeader) fresh.IndivLabels = std::move(col_names);
+      if (f_.LocusHeader) fresh.LocusLabels = std::move(row_names);
     }
-    d.DataMatrix = std::move(matrix);
-    d.MatrixSize = static_cast<int64_t>(cols * rows);
-    if (!f_.LocusHeader) d.MakeDefaultLocusLabels();
-    if (!f_.IndivHeader) d.MakeDefaultIndivLabels();
-    d.DataLoaded = true;
-    d.TakeOriginalCopy();
-  } catch (const std::bad_alloc&) {
+    fresh.DataMatrix = std::move(matrix);
+    fresh.MatrixSize = static_cast<int64_t>(cols * rows);
+    if (!f_.LocusHeader) fresh.MakeDefaultLocusLabels();
+    if (!f_.IndivHeader) fresh.MakeDefaultIndivLabels();
+    fresh.DataLoaded = true;
+    fresh.TakeOriginalCopy();
+    // Only now the previous data set goes.
     d.ReleaseDataSet();
     d.ReleaseOriginalCopy();
-    return Fail("Not enough memory", kGone);
+    d.DataMatrix = std::move(fresh.DataMatrix);
+    d.MatrixSize = fresh.MatrixSize;
+    d.IndivCount = fresh.IndivCount;
+    d.LocusCount = fresh.LocusCount;
+    d.IndivLabels = std::move(fresh.IndivLabels);
+    d.LocusLabels = std::move(fresh.LocusLabels);
+    d.OrigMatrix = std::move(fresh.OrigMatrix);
+    d.OrigIndivCount = fresh.OrigIndivCount;
+    d.OrigLocusCount = fresh.OrigLocusCount;
+    d.OrigIndivLabels = std::move(fresh.OrigIndivLabels);
+    d.OrigLocusLabels = std::move(fresh.OrigLocusLabels);
+    d.DataLoaded = true;
+  } catch (const std::bad_alloc&) {
+    return Fail("Not enough memory");
   }
   return ReadResult::Success;
 }

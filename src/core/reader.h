@@ -84,12 +84,13 @@ class LineReader {
 
 enum class ReadResult {
   Success,          // the data set was replaced and its original copy taken
-  FailedUnchanged,  // the read stopped before the matrix was created: the data set is untouched
-  FailedReleased,   // the read stopped after the previous data set was released: none is loaded
+  FailedUnchanged,  // the read stopped: the data set is untouched, whatever pass failed
 };
 
 // Reads the data block of `path` into `data`, reporting every failure through `reporter` with
-// its message. The file is read in blocks of `block_size` bytes (tests use tiny ones).
+// its message; a message about a line says which line and column, and which file parameter is
+// the likely cause when the layout seems to be. The file is read in blocks of `block_size` bytes
+// (tests use tiny ones).
 ReadResult ReadDataFile(const std::string& path, const FileFormat& format, DataSet& data,
                         Reporter& reporter, size_t block_size = size_t{1} << 20);
 

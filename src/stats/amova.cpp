@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -366,16 +367,30 @@ AmovaResult RunAmova(const AmovaDistances& d, const AmovaDesign& design,
   threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(units)));
   std::vector<Scratch> scratches(threads);
   {
-    std::vector<std::jthread> helpers;
-    for (unsigned h = 1; h < threads; ++h) {
-      // Work is handed out in chunks, so a helper the system refuses only costs speed.
+    // A helper's exception is carried back and rethrown here once all have ended.
+    std::vector<std::exception_ptr> errors(threads);
+    auto guarded = [&work, &scratches, &errors, &stop](unsigned h) {
       try {
-        helpers.emplace_back([&work, &scratches, h] { work(scratches[h], false); });
-      } catch (const std::system_error&) {
-        break;
+        work(scratches[h], h == 0);
+      } catch (...) {
+        errors[h] = std::current_exception();
+        stop = true;
       }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      for (unsigned h = 1; h < threads; ++h) {
+        // Work is handed out in chunks, so a helper the system refuses only costs speed.
+        try {
+          helpers.emplace_back([&guarded, h] { guarded(h); });
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
+      guarded(0);
     }
-    work(scratches[0], true);
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
   }
   result.done = done.load();
   if (stop.load()) {

@@ -14,14 +14,22 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-std::vector<UnitMissing> MostMissing(const std::vector<uint32_t>& missing, size_t shown) {
+// `tied` counts the units beyond the first `shown` with as much missing data as the last shown.
+std::vector<UnitMissing> MostMissing(const std::vector<uint32_t>& missing, size_t shown,
+                                     uint32_t& tied) {
   std::vector<UnitMissing> units;
   for (size_t k = 0; k < missing.size(); ++k)
     if (missing[k] > 0) units.push_back({static_cast<uint32_t>(k + 1), missing[k]});
   std::stable_sort(units.begin(), units.end(), [](const UnitMissing& a, const UnitMissing& b) {
     return a.missing > b.missing;
   });
-  if (units.size() > shown) units.resize(shown);
+  tied = 0;
+  if (units.size() > shown) {
+    if (shown > 0)
+      for (size_t k = shown; k < units.size() && units[k].missing == units[shown - 1].missing; ++k)
+        ++tied;
+    units.resize(shown);
+  }
   return units;
 }
 
@@ -79,13 +87,16 @@ void Units(std::ostream& out, const std::vector<uint32_t>& units, const LabelLis
 }
 
 void MissingList(std::ostream& out, const std::string& title, const std::vector<UnitMissing>& list,
-                 uint32_t other, const LabelList& labels,
+                 uint32_t tied, uint32_t other, const LabelList& labels,
                  std::string (*name)(const LabelList&, unsigned)) {
   out << title << kEol;
   if (list.empty()) out << "none" << kEol;
   for (const UnitMissing& u : list)
     out << name(labels, u.unit) << ' ' << RealToTextWD(100.0L * u.missing / other, 5, 2) << " %"
         << kEol;
+  if (tied > 0)
+    out << "and " << tied << " more at " << RealToTextWD(100.0L * list.back().missing / other, 0, 2)
+        << " %" << kEol;
   out << kEol;
 }
 
@@ -120,8 +131,8 @@ DataQuality ComputeDataQuality(const MatrixView& m, const LabelList& indiv_label
     indiv_missing[i] = individuals[i].c9;
     if (individuals[i].c1 == 0) q.individuals_without_band.push_back(i + 1);
   }
-  q.most_missing_individuals = MostMissing(indiv_missing, shown);
-  q.most_missing_loci = MostMissing(locus_missing, shown);
+  q.most_missing_individuals = MostMissing(indiv_missing, shown, q.more_individuals_tied);
+  q.most_missing_loci = MostMissing(locus_missing, shown, q.more_loci_tied);
   q.identical_individuals = IdenticalIndividuals(m);
   q.duplicate_individual_labels = Clashes(indiv_labels, m.n);
   q.duplicate_locus_labels = Clashes(locus_labels, m.L);
@@ -143,10 +154,10 @@ void WriteDataQuality(std::ostream& out, const DataQuality& q, const LabelList& 
   out << "Loci:         " << q.loci << kEol;
   out << "Missing data: " << QualityMissingPercent(q) << '%' << kEol << kEol;
 
-  MissingList(out, "Individuals with the most missing data:", q.most_missing_individuals, q.loci,
-              indiv_labels, IndivLabelOrDefault);
-  MissingList(out, "Loci with the most missing data:", q.most_missing_loci, q.individuals,
-              locus_labels, LocusLabelOrDefault);
+  MissingList(out, "Individuals with the most missing data:", q.most_missing_individuals,
+              q.more_individuals_tied, q.loci, indiv_labels, IndivLabelOrDefault);
+  MissingList(out, "Loci with the most missing data:", q.most_missing_loci, q.more_loci_tied,
+              q.individuals, locus_labels, LocusLabelOrDefault);
 
   Header(out, "Monomorphic loci", q.monomorphic.size());
   for (const MonomorphicLocus& m : q.monomorphic)

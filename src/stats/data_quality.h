@@ -36,6 +36,10 @@ struct DataQuality {
   // Units with missing data, the most first (equal counts in their order), at most `shown`.
   std::vector<UnitMissing> most_missing_individuals;
   std::vector<UnitMissing> most_missing_loci;
+  // Units left out of a list above that have as much missing data as its last one: the list cut
+  // a tie, and the report says so.
+  uint32_t more_individuals_tied = 0;
+  uint32_t more_loci_tied = 0;
   std::vector<MonomorphicLocus> monomorphic;
   std::vector<uint32_t> individuals_without_band;  // no presence at any locus
   // Sets of two or more individuals with the same code at every locus, by their first member.

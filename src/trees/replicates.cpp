@@ -201,14 +201,11 @@ SeriesResult RunTreeSeries(const MatrixView& data, const LabelList& labels,
       work(0);
     } else {
       // Each thread runs whole replicates: nothing inside them splits further.
-      auto worker = [&](unsigned t) {
+      // A helper's exception comes back here once every share has ended.
+      RunShares(std::min(threads, size), [&](unsigned t) {
         const WorkerScope scope;
         work(t);
-      };
-      std::vector<std::thread> helpers;
-      for (unsigned t = 1; t < threads && t < size; ++t) helpers.emplace_back(worker, t);
-      worker(0);
-      for (auto& h : helpers) h.join();
+      });
     }
     for (uint32_t k = 0; k < size; ++k) {
       if (outputs[k].stopped) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -13,8 +16,54 @@ namespace {
 
 std::atomic<unsigned> g_threads{0};  // 0: not set, use the processors
 thread_local bool t_in_worker = false;
+std::atomic<int> g_start_limit{-1};  // helper starts left for a test; negative: no limit
+
+// Starts fn on a new thread appended to pool; a refusal becomes ThreadStartError.
+template <class Fn>
+void StartHelper(std::vector<std::thread>& pool, Fn&& fn) {
+  try {
+    if (g_start_limit.load() >= 0 && g_start_limit.fetch_sub(1) <= 0) {
+      g_start_limit.store(0);
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    pool.emplace_back(std::forward<Fn>(fn));
+  } catch (const std::system_error& e) {
+    throw ThreadStartError(std::string("Cannot start a worker thread: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    throw ThreadStartError("Cannot start a worker thread: not enough memory");
+  }
+}
 
 }  // namespace
+
+void LimitThreadStartsForTesting(int count) { g_start_limit.store(count); }
+
+void RunShares(unsigned threads, const std::function<void(unsigned)>& share) {
+  threads = std::max(1u, threads);
+  std::vector<std::exception_ptr> errors(threads);
+  auto run = [&](unsigned t) {
+    try {
+      share(t);
+    } catch (...) {
+      errors[t] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  std::exception_ptr start_error;
+  try {
+    pool.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) StartHelper(pool, [&run, t] { run(t); });
+  } catch (...) {
+    start_error = std::current_exception();
+  }
+  // Without all its helpers the call cannot complete: the caller's share is left out, so the
+  // error comes as soon as the running helpers end.
+  if (!start_error) run(0);
+  for (std::thread& t : pool) t.join();
+  if (start_error) std::rethrow_exception(start_error);
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
 
 unsigned DefaultThreads() {
   const unsigned set = g_threads.load(std::memory_order_relaxed);
@@ -53,10 +102,18 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
   };
   const size_t helpers = std::min<size_t>(threads, count) - 1;
   std::vector<std::thread> pool;
-  pool.reserve(helpers);
-  for (size_t t = 0; t < helpers; ++t) pool.emplace_back(run);
-  run();
+  std::exception_ptr start_error;
+  try {
+    pool.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t) StartHelper(pool, run);
+  } catch (...) {
+    // The helpers already running stop at their next item; the loop is not complete.
+    start_error = std::current_exception();
+    next.store(count);
+  }
+  if (!start_error) run();
   for (std::thread& t : pool) t.join();
+  if (start_error) std::rethrow_exception(start_error);
   if (error) std::rethrow_exception(error);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace velk {
@@ -19,6 +21,24 @@ void SetDefaultThreads(unsigned threads);
 // Calls work(k) for every k in [0, count) on up to `threads` threads (the caller's own among
 // them), each k exactly once. Returns when all are done; an exception of any call is rethrown.
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work);
+
+// A helper thread the system would not start (too many threads, too little memory). The work
+// it was for did not run: the call that wanted it ends with this error once its other threads
+// have finished.
+class ThreadStartError : public std::runtime_error {
+ public:
+  explicit ThreadStartError(const std::string& text) : std::runtime_error(text) {}
+};
+
+// Runs share(t) for every t in [0, threads): share 0 on the calling thread, the others on helper
+// threads started for this call. Returns when all are done; the exception of the lowest-numbered
+// share that threw is rethrown on the calling thread. A helper that cannot be started ends the
+// call with ThreadStartError after the shares already running have finished.
+void RunShares(unsigned threads, const std::function<void(unsigned)>& share);
+
+// Tests: from now on at most `count` helper threads start (RunShares, ParallelFor); the next
+// one fails as the system's refusal would. A negative count lifts the limit.
+void LimitThreadStartsForTesting(int count);
 
 // Marks the current thread, while the scope lives, as one of several working side by side (a
 // worker of ParallelFor or of a replicate series): work inside it asks for no further threads.

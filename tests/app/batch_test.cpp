@@ -88,7 +88,8 @@ TEST(Batch, AnErrorBoxGivesExitStatusOneAndTheScriptGoesOn) {
       "run Help > Help\n"  // no velkhelp.pdf here
       "run Help > About\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("[Error] Cannot open velkhelp.pdf"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[Error] The user guide velkhelp.pdf was not found."), std::string::npos)
+      << r.err;
   EXPECT_NE(r.out.find("Displaying About Box"), std::string::npos);
 }
 
@@ -172,6 +173,64 @@ TEST(Fields, SetControlsByNameAndRefuseValuesOfTheWrongForm) {
     EXPECT_NE(ApplyFields(f, {{name, value}}), "") << name << "=" << value;
 }
 
+// A radio group or combo box item may be named by an unambiguous start of its caption (exact
+// letter case first, then any); a start that fits several items, or none, is refused.
+TEST(Fields, AnItemByTheStartOfItsCaption) {
+  struct Items : Form {
+    int RadioGroup1 = 0;
+    std::string Caption() const override { return "Items"; }
+    void Visit(FormVisitor& v) override {
+      v.Radio("RadioGroup1", "", {"Jaccard", "Dice; S\u00f8rensen", "SMC (Simple)", "smc lower"},
+              RadioGroup1);
+    }
+  } f;
+  const struct {
+    const char* value;
+    int index;  // -1: refused
+  } cases[] = {
+      {"Dice", 1}, {"Dice; S\u00f8rensen", 1},
+      {"jac", 0},  {"SMC", 2},
+      {"smc", 3},  {"Sm", -1},
+      {"D", 1},    {"x", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) {
+    f.RadioGroup1 = 0;
+    const std::string error = ApplyFields(f, {{"RadioGroup1", c.value}});
+    if (c.index < 0) {
+      EXPECT_NE(error, "") << c.value;
+    } else {
+      EXPECT_EQ(error, "") << c.value;
+      EXPECT_EQ(f.RadioGroup1, c.index) << c.value;
+    }
+  }
+  EXPECT_EQ(ApplyFields(f, {{"RadioGroup1", "Sm"}}),
+            "value of the wrong form for RadioGroup1: Sm (2 items begin so)");
+}
+
+// The guide's line "fields RadioGroup1=Dice" runs, and a value with blanks is written in double
+// quotes; an unclosed quote stops the script.
+TEST(Fields, ScriptLinesWithCaptionStartsAndQuotes) {
+  testing::ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  const testing::ScriptRun dice = testing::RunScriptText(
+      p, ui, "fields RadioGroup1=Dice\nrun Options > Similarity Coefficient Selection\n");
+  EXPECT_EQ(dice.status, 0) << dice.err;
+  EXPECT_EQ(p.settings.SimilarityCoefficient, 1);
+  const testing::ScriptRun neili =
+      testing::RunScriptText(p, ui,
+                             "fields RadioGroup1=\"Nei-Li with R=\" Edit1=\"2.5\"\n"
+                             "run Options > Similarity Coefficient Selection\n");
+  EXPECT_EQ(neili.status, 0) << neili.err;
+  EXPECT_EQ(p.settings.SimilarityCoefficient, 3);
+  EXPECT_EQ(p.settings.NeiLi_R, 2.5);
+  const testing::ScriptRun unclosed = testing::RunScriptText(p, ui, "fields Edit1=\"two words\n");
+  EXPECT_EQ(unclosed.status, 2);
+  EXPECT_NE(unclosed.err.find("line 1: a double quote without its closing one"), std::string::npos)
+      << unclosed.err;
+}
+
 TEST(Fields, QueuedFieldsFillTheNextFormShown) {
   ScriptedUi ui;
   ui.QueueFields({{"Edit1", "queued"}});
@@ -247,8 +306,8 @@ TEST(Batch, SeedMakesRandomDrawsRepeatable) {
 
 TEST(ScriptedUiDefaults, WhatNothingQueuedAnswers) {
   ScriptedUi ui;
-  EXPECT_EQ(ui.Message("q", "c", Buttons::YesNo), Answer::Yes);
-  EXPECT_EQ(ui.Message("q", "c", Buttons::OK), Answer::OK);
+  EXPECT_EQ(ui.Message("q", "c", Buttons::YesNo, std::nullopt), Answer::Yes);
+  EXPECT_EQ(ui.Message("q", "c", Buttons::OK, std::nullopt), Answer::OK);
   FileDialogRequest save;
   save.save = true;
   save.initial_name = "analysis.txt";
@@ -258,9 +317,9 @@ TEST(ScriptedUiDefaults, WhatNothingQueuedAnswers) {
   EXPECT_EQ(ui.FileDialog(open), std::nullopt);
   // A queued answer that does not fit the box is used up and the default taken.
   ui.QueueAnswer(Answer::No);
-  EXPECT_EQ(ui.Message("q", "c", Buttons::OK), Answer::OK);
+  EXPECT_EQ(ui.Message("q", "c", Buttons::OK, std::nullopt), Answer::OK);
   EXPECT_FALSE(ui.error_shown());
-  ui.Message("bad", "Error", Buttons::OK);
+  ui.Message("bad", "Error", Buttons::OK, std::nullopt);
   EXPECT_TRUE(ui.error_shown());
 }
 

@@ -87,12 +87,38 @@ TEST(SelectGroupOnly, GroupItemsByCaptionAfterARebuild) {
   EXPECT_FALSE(RunGroupMenuItem(p, ui, {"Analysis", "Select Group Only", "Pop1"}));
 }
 
+// The submenu follows the group list of the data set just loaded, without the Group Manager:
+// a script selects a group of the file right after "load", and the items of an earlier file
+// are gone after the next.
+TEST(SelectGroupOnly, TheSubmenuIsRebuiltAtEveryLoad) {
+  ScratchDir dir;
+  testing::WriteFile(
+      "one.txt", "A B C\n1 0 1\n0 1 1\n*\n\n[Groups]\nAllData/P01= A, C;\nAllData/P02= B;\n*\n");
+  testing::WriteFile("two.txt", "X Y\n1 0\n*\n\n[Groups]\nAllData/Q1= Y;\n*\n");
+  Program p;
+  ScriptedUi ui;
+  const testing::ScriptRun run = testing::RunScriptText(
+      p, ui, "load one.txt\nrun DataMatrix > Select Group Only > AllData/P01\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ui.group_menu(), (std::vector<std::string>{"AllData/P01", "AllData/P02"}));
+  EXPECT_EQ(ui.statuses().back(), "Group selected: AllData/P01");
+  EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "C"}));
+
+  testing::RunScriptText(p, ui, "load two.txt\n");
+  EXPECT_EQ(ui.group_menu(), std::vector<std::string>{"AllData/Q1"});
+  EXPECT_EQ(
+      testing::RunScriptText(p, ui, "run DataMatrix > Select Group Only > AllData/P01\n").status,
+      2);
+  EXPECT_EQ(
+      testing::RunScriptText(p, ui, "run DataMatrix > Select Group Only > AllData/Q1\n").status, 0);
+  EXPECT_EQ(p.data.IndivLabels, LabelList{"Y"});
+}
+
 // Every command that replaces the data set first brings back the whole of it.
 TEST(SelectGroupOnly, ReplacingCommandsEndTheSelection) {
   const std::vector<std::vector<std::string>> commands = {
       {"DataMatrix", "Restore Original Matrix"},
       {"DataMatrix", "Replace Missing Data"},
-      {"DataMatrix", "Remove Loci...", "Monomorphic Presences"},
   };
   for (const auto& command : commands) {
     for (bool locus_set : {false, true}) {
@@ -108,27 +134,80 @@ TEST(SelectGroupOnly, ReplacingCommandsEndTheSelection) {
       EXPECT_TRUE(p.data.FullMatrix.empty() && p.data.FullIndivLabels.empty());
       EXPECT_TRUE(p.data.LociFullMatrix.empty() && p.data.LociFullLocusLabels.empty());
       EXPECT_TRUE(p.data.Consistent()) << command.back();
-      if (command.back() != "Monomorphic Presences") {
-        EXPECT_EQ(p.data.LocusCount, 3) << command.back();
-      }
+      EXPECT_EQ(p.data.LocusCount, 3) << command.back();
     }
   }
 }
 
-TEST(SelectGroupOnly, ShannonsRemovalOfMonomorphicLociEndsTheSelectionFirst) {
+// OTU1 110, OTU2 000, OTU3 011, OTU4 1?1 (loci along each string): no locus of the whole data
+// set is monomorphic, but Locus2 is within Pop1 (OTU1, OTU3), where it is 1 in both.
+void MonomorphicOnlyInPop1(Program& p) {
+  SetData(p, {"110", "000", "011", "1?1"});
+  p.GroupList = {GroupEntry("AllData", p.data.IndivLabels),
+                 GroupEntry("AllData/Pop1", {"OTU1", "OTU3"})};
+}
+
+// The data set after returning to AllData: every individual, Locus2 gone from all of them.
+void ExpectWholeWithoutLocus2(Program& p, Ui& ui) {
+  geh(p, ui, 0);
+  EXPECT_EQ(p.data.CurrentGroup, 0);
+  EXPECT_EQ(p.data.IndivLabels, (LabelList{"OTU1", "OTU2", "OTU3", "OTU4"}));
+  EXPECT_EQ(p.data.LocusLabels, (LabelList{"Locus1", "Locus3"}));
+  EXPECT_EQ(p.data.DataMatrix, (std::vector<uint8_t>{1, 0, 0, 1, 0, 0, 1, 1}));
+  EXPECT_TRUE(p.data.Consistent());
+}
+
+// "Yes" to the monomorphic warning with a group selected removes the loci monomorphic within the
+// group, from the group and from the whole data set kept aside, and the index reported and
+// written is the group's: two loci of one presence each, I = log2(2) = 1.
+TEST(SelectGroupOnly, ShannonsRemovalActsOnTheSelectedGroup) {
   ScratchDir dir;
   Program p;
   ScriptedUi ui;
-  FourWithGroups(p);
-  geh(p, ui, 2);  // OTU4 alone: every locus is monomorphic
+  MonomorphicOnlyInPop1(p);
+  geh(p, ui, 1);
   ui.QueueAnswer(Answer::Yes);
-  ui.QueueAnswer(Answer::No);
+  ui.QueueAnswer(Answer::Yes);
   RunMenu(p, ui, {"Analysis", "Shannon's Index"});
   EXPECT_FALSE(ui.LastMessage("Data Warning").empty());
-  EXPECT_EQ(p.data.CurrentGroup, 0);
-  EXPECT_EQ(p.data.IndivCount, 4);
-  EXPECT_TRUE(p.data.Consistent());
-  EXPECT_TRUE(p.data.FullMatrix.empty());
+  EXPECT_EQ(p.data.CurrentGroup, 1) << "the group stays selected";
+  EXPECT_EQ(p.data.IndivLabels, (LabelList{"OTU1", "OTU3"}));
+  EXPECT_EQ(p.data.LocusLabels, (LabelList{"Locus1", "Locus3"}));
+  EXPECT_EQ(p.data.DataMatrix, (std::vector<uint8_t>{1, 0, 0, 1}));
+  EXPECT_EQ(p.data.FullIndivCount, 4);
+  EXPECT_EQ(p.data.FullMatrix.size(), 8u);
+  EXPECT_EQ(ui.LastMessage("Shannon's Diversity Index").rfind("I= 1.000000000\r\n", 0), 0u);
+  EXPECT_NE(testing::ReadFile("analysis.txt").find("\r\nI =       1.000000000\r\n"),
+            std::string::npos);
+  for (const auto& s : ui.statuses()) EXPECT_NE(s, kAllDataSelected) << "no switch to AllData";
+  ExpectWholeWithoutLocus2(p, ui);
+}
+
+// The removal commands of "Remove Loci..." do the same; those of "Remove Individuals..." are
+// refused while a group is selected, with a message naming it, before any dialog.
+TEST(SelectGroupOnly, RemovalsUnderASelectedGroup) {
+  Program p;
+  ScriptedUi ui;
+  MonomorphicOnlyInPop1(p);
+  geh(p, ui, 1);
+  RunMenu(p, ui, {"DataMatrix", "Remove Loci...", "Monomorphic..."});
+  EXPECT_EQ(ui.statuses().back(), "Removing 1 monomorphic loci");
+  EXPECT_EQ(p.data.CurrentGroup, 1);
+  EXPECT_EQ(p.data.LocusCount, 2);
+
+  const DataSet before = p.data;
+  for (const char* item :
+       {"With Missing Data...", "With Band Frequency Below...", "With Band Frequency Above..."}) {
+    RunMenu(p, ui, {"DataMatrix", "Remove Individuals...", item});
+    EXPECT_EQ(ui.LastMessage("Error"),
+              "Individuals cannot be removed while the group AllData/Pop1 is selected. Select "
+              "\"AllData\" under \"Select Group Only\" first.")
+        << item;
+  }
+  EXPECT_TRUE(ui.forms_shown().empty());
+  EXPECT_EQ(p.data.DataMatrix, before.DataMatrix);
+  EXPECT_EQ(p.data.FullMatrix, before.FullMatrix);
+  ExpectWholeWithoutLocus2(p, ui);
 }
 
 TEST(SelectGroupOnly, AMatrixMadeBeforeTheSelectionChangedIsRefused) {

@@ -62,12 +62,37 @@ TEST(HelpDocument, HelpOpensTheCopyInTheWorkingFolderByItsPlainName) {
     Program p;
     RecordingUi ui;
     testing::RunMenu(p, ui, {"Help", "Help"});
-    // The test program's own folder holds no guide, so the plain name is asked for either way;
-    // only its absence is an error.
-    EXPECT_EQ(ui.opened, std::vector<std::string>{"velkhelp.pdf"});
+    // The test program's own folder holds no guide: the plain name is opened when the working
+    // folder has it; without it nothing is opened and the places looked at are named.
+    EXPECT_EQ(ui.opened,
+              present ? std::vector<std::string>{"velkhelp.pdf"} : std::vector<std::string>{});
     EXPECT_EQ(ui.error_shown(), !present);
+    if (!present) {
+      EXPECT_EQ(ui.LastMessage("Error").rfind(
+                    "The user guide velkhelp.pdf was not found. It was looked for as:\r\n"
+                    "velkhelp.pdf\r\n",
+                    0),
+                0u)
+          << ui.LastMessage("Error");
+    }
     EXPECT_TRUE(ui.statuses().empty());
   }
+}
+
+// A desktop without a program for the guide: the box says so and where the guide is.
+TEST(HelpDocument, NoProgramToOpenTheGuideIsReportedWithItsPath) {
+  testing::ScratchDir dir;
+  testing::WriteFile("velkhelp.pdf", "%PDF-1.4\n");
+  struct NoViewerUi : ScriptedUi {
+    std::string OpenDocument(const std::string& path) override {
+      return "No program to open the document was found.\r\nIt is /somewhere/" + path;
+    }
+  } ui;
+  Program p;
+  testing::RunMenu(p, ui, {"Help", "Help"});
+  EXPECT_EQ(ui.LastMessage("Error"),
+            "The user guide could not be opened.\r\nNo program to open the document was "
+            "found.\r\nIt is /somewhere/velkhelp.pdf");
 }
 
 }  // namespace

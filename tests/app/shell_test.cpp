@@ -131,6 +131,23 @@ TEST(OutputFiles, ConfirmAppendAsksOnlyForAnExistingFile) {
   EXPECT_EQ(ui.messages()[0].text,
             "File already exists.\r\n\r\nnew.txt\r\n\r\nAppend data to file rather than "
             "rewriting file?");
+  // "No" empties the file: Escape, closing and Enter give "Yes" (the window's box, tests/qt).
+  EXPECT_EQ(ui.messages()[0].safe, std::optional<Answer>(Answer::Yes));
+}
+
+// The questions whose one answer destroys or replaces data name the other one as safe.
+TEST(OutputFiles, QuestionsThatDestroyDataNameTheirSafeAnswer) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  testing::SetData(p, {"10", "11"});  // Locus1 is monomorphic
+  ui.QueueAnswer(Answer::No);
+  ui.QueueAnswer(Answer::No);
+  RunMenu(p, ui, {"Analysis", "Shannon's Index"});
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[0].caption, "Data Warning");
+  EXPECT_EQ(ui.messages()[0].safe, std::optional<Answer>(Answer::No));
+  EXPECT_FALSE(ui.messages()[1].safe.has_value()) << "\"Write to analysis file?\" destroys nothing";
 }
 
 TEST(OutputFiles, AppendOrRewriteWithCrLf) {
@@ -254,6 +271,7 @@ TEST(FileNames, EachCommandSetsItsNameAndSaysSo) {
     const char* status;
     const char* title;
     const char* filter;
+    bool read = false;  // chosen with an open dialog
   } cases[] = {
       {"Select Analysis Output File", &Settings::AnalysisFileName, "Analysis Output File set to ",
        "", "Text Files (*.txt)|*.txt|All Files (*.*)|*.*"},
@@ -261,7 +279,7 @@ TEST(FileNames, EachCommandSetsItsNameAndSaysSo) {
        "Phylip/Newick Tree File (*.ph)|*.ph"},
       {"Select Consensus Tree Input File", &Settings::ConsensusInFileName,
        "Consensus Input Tree File set to: ", "Select Consensus Input Tree File...",
-       "Phylip/Newick Tree File (*.ph)|*.ph|All Files (*.*)|*.*"},
+       "Phylip/Newick Tree File (*.ph)|*.ph|All Files (*.*)|*.*", true},
       {"Select Consensus Tree Output File", &Settings::ConsensusOutFileName,
        "Consensus Tree Output File set to: ", "Select Consensus Tree Output File...",
        "Phylip/Newick Tree File (*.ph)|*.ph|All Files (*.*)|*.*"},
@@ -283,8 +301,9 @@ TEST(FileNames, EachCommandSetsItsNameAndSaysSo) {
     ASSERT_EQ(ui.statuses().size(), 1u);
     EXPECT_EQ(ui.statuses()[0], std::string(c.status) + "/tmp/chosen.name");
     const FileDialogRequest& req = ui.file_requests().back();
-    EXPECT_TRUE(req.save);
-    EXPECT_TRUE(req.overwrite_prompt);
+    // The input file is opened, not saved: no question whether to replace it.
+    EXPECT_EQ(req.save, !c.read) << c.item;
+    EXPECT_EQ(req.overwrite_prompt, !c.read) << c.item;
     EXPECT_EQ(req.title, c.title);
     EXPECT_EQ(req.filter, c.filter);
     EXPECT_EQ(req.initial_name, before);

@@ -137,39 +137,45 @@ TEST(Load, AFailedReadKeepsTheHeaderSettingsAsTheUserSetThem) {
   Program p;
   ScriptedUi ui;
   Script(p, ui, "fields RadioGroup1=rows CheckBox1=true CheckBox2=false\nload bad.txt\n");
-  EXPECT_EQ(Errors(ui), std::vector<std::string>{"Cannot interpret data block(1a)"});
+  EXPECT_EQ(Errors(ui), std::vector<std::string>{"Cannot interpret data block(1a)\r\nLine 2, "
+                                                 "column 10: 4 entries where 3 are expected."});
   EXPECT_FALSE(p.settings.IndivInColumns);
   EXPECT_TRUE(p.settings.IndivHeader);
   EXPECT_FALSE(p.settings.LocusHeader);
   EXPECT_EQ(ui.statuses().back(), "Loading File: bad.txt") << "the status is written all the same";
 }
 
-TEST(Load, AFailureBeforeTheMatrixKeepsEverythingAfterItNothingIsLoaded) {
+// A file that fails to load, in any pass, leaves the data set as it was, with its unsaved
+// filtering, its groups and its similarity matrix.
+TEST(Load, AFailedLoadKeepsTheDataSetThatWasThere) {
   ScratchDir dir;
-  WriteFile("good.txt", "A B\n1 0\n*\n\n[Groups]\nAllData/G= A;\n*\n");
+  WriteFile("good.txt", "A B C\n1 0 1\n1 1 1\n0 1 1\n*\n\n[Groups]\nAllData/G= A;\n*\n");
   WriteFile("shape.txt", "A B\n1 0 1\n*\n\n[Groups]\nAllData/H= B;\n*\n");
-  WriteFile("cells.txt", "A B\n1 x\n*\n\n[Groups]\nAllData/H= B;\n*\n");
+  WriteFile("cells.txt", "A B\n1 0\n1 x\n*\n\n[Groups]\nAllData/H= B;\n*\n");
   Program p;
   ScriptedUi ui;
-  Script(p, ui, "load good.txt\n");
+  Script(p, ui, "load good.txt\nrun DataMatrix > Remove Loci... > Monomorphic Presences\n");
   ASSERT_TRUE(p.data.DataLoaded);
+  ASSERT_EQ(p.data.LocusCount, 2) << "the filtering to keep";
   p.current_sim = 0;  // as a similarity command would leave it
-  p.sim_slots[0].n = 2;
-  const DataSet loaded = p.data;
+  p.sim_slots[0].n = 3;
+  const DataSet filtered = p.data;
 
   Script(p, ui, "load shape.txt\n");
-  EXPECT_EQ(Errors(ui).back(), "Cannot interpret data block(2a)");
-  EXPECT_TRUE(SameDataSet(p.data, loaded));
+  EXPECT_EQ(Errors(ui).back(),
+            "Cannot interpret data block(2a)\r\nLine 2, column 5: 3 entries where 2 are "
+            "expected.\r\nThe lines seem to begin with a name: tick \"loci\" under \"Header "
+            "presence for ...\".");
+  EXPECT_TRUE(SameDataSet(p.data, filtered));
+
+  Script(p, ui, "load cells.txt\n");
+  EXPECT_EQ(Errors(ui).back(),
+            "Error interpreting data block(!)\r\nLine 3, column 3: \"x\" is not the presence, "
+            "absence or ambiguity symbol.");
+  EXPECT_TRUE(SameDataSet(p.data, filtered)) << "the cells pass keeps it too";
   EXPECT_EQ(p.current_sim, 0) << "the data set did not change";
   ASSERT_EQ(p.GroupList.size(), 2u);
   EXPECT_EQ(p.GroupList[1].Name, "AllData/G") << "a refused file brings no groups";
-
-  Script(p, ui, "load cells.txt\n");
-  EXPECT_EQ(Errors(ui).back(), "Error interpreting data block(!)");
-  EXPECT_FALSE(p.data.DataLoaded);
-  EXPECT_TRUE(p.data.Consistent());
-  EXPECT_EQ(p.CurrentSimilarity(), nullptr) << "no matrix of another data set stays current";
-  EXPECT_EQ(p.GroupList[1].Name, "AllData/G");
 }
 
 TEST(Load, ANewDataSetEndsSelectionsAndForgetsTheSimilarityMatrix) {

@@ -205,7 +205,8 @@ TEST(ReadDataFile, CollidingSymbols) {
   f.AbsenceSymbol = '1';
   DataSet d;
   EXPECT_EQ(Read("A B C\n1 0 ?\n", f, d).errors,
-            std::vector<std::string>{"Error interpreting data block(!)"});
+            std::vector<std::string>{"Error interpreting data block(!)\r\nLine 2, column 3: \"0\" "
+                                     "is not the presence, absence or ambiguity symbol."});
 }
 
 TEST(ReadDataFile, OtherSymbolsAndRemarkCharacters) {
@@ -227,7 +228,7 @@ struct FailureCase {
   const char* name;
   std::string text;
   FileFormat format;
-  const char* message;
+  std::string message;
   ReadResult result;
 };
 
@@ -240,29 +241,85 @@ FileFormat With(bool indiv_in_columns, bool indiv_header, bool locus_header, boo
   return f;
 }
 
-TEST(ReadDataFile, EveryFailureGivesItsMessageAndItsState) {
-  const ReadResult kKept = ReadResult::FailedUnchanged, kGone = ReadResult::FailedReleased;
+// The headline of a message: the failure's own text, before where it happened.
+std::string Headline(const std::string& message) { return message.substr(0, message.find('\r')); }
+
+std::vector<std::string> Headlines(const std::vector<std::string>& messages) {
+  std::vector<std::string> out;
+  for (const auto& m : messages) out.push_back(Headline(m));
+  return out;
+}
+
+// Every failure keeps the data set that was there, whichever pass it happens in, and its message
+// says which line and column, and which file parameter is the likely cause where the layout is.
+TEST(ReadDataFile, EveryFailureGivesItsMessageAndKeepsTheDataSet) {
+  const ReadResult kKept = ReadResult::FailedUnchanged;
+  const std::string kLayout =
+      "\r\nAlready the first data line does not fit: check \"Individuals in ...\" (rows or "
+      "columns) and \"Header presence for ...\".";
+  const std::string kBlanks =
+      "\r\nThe cells seem to be separated by blanks: tick \"Delimited data\".";
   const std::vector<FailureCase> cases = {
       {"corner entry", "corner A B C\nL1 1 0 ?\n*\n", With(true, true, true, true),
-       "Cannot interpret data block(1a)", kKept},
+       "Cannot interpret data block(1a)\r\nLine 2, column 9: the line ends after 4 entries "
+       "where 5 are expected.\r\nThe lines seem to hold one entry too few: the header line may "
+       "have a name above the row names (remove it), or the lines begin with no name (untick "
+       "\"loci\" under \"Header presence for ...\").",
+       kKept},
       {"short delimited line", "A B C\n1 0 ?\n1 0\n*\n", With(true, true, false, true),
-       "Cannot interpret data block(2a)", kKept},
+       "Cannot interpret data block(2a)\r\nLine 3, column 4: the line ends after 2 entries "
+       "where 3 are expected.",
+       kKept},
+      {"names where none are set", "A B C\n\nL1 1 0 ?\n*\n", With(true, true, false, true),
+       "Cannot interpret data block(2a)\r\nLine 3, column 8: 4 entries where 3 are expected."
+       "\r\nThe lines seem to begin with a name: tick \"loci\" under \"Header presence for "
+       "...\".",
+       kKept},
+      {"undelimited cells, delimited set", "A B C\n10?\n", With(true, true, false, true),
+       "Cannot interpret data block(2a)\r\nLine 2, column 4: the line ends after 1 entry where "
+       "3 are expected.\r\nThe cells seem to be written together: untick \"Delimited data\".",
+       kKept},
       {"undelimited row of 3 tokens", "A B C\nL1 10?\nL2 10 ?\n", With(true, true, true, false),
-       "Cannot interpret data block(1)", kKept},
+       "Cannot interpret data block(1)\r\nLine 3, column 7: 3 entries where 2 are expected "
+       "(the name, then the cells written together).",
+       kKept},
       {"undelimited row of wrong length", "A B C\nL1 10?1\n", With(true, true, true, false),
-       "Cannot interpret data block(1)", kKept},
+       "Cannot interpret data block(1)\r\nLine 2, column 7: the cells run to 4 characters "
+       "where 3 are expected." +
+           kLayout,
+       kKept},
       {"undelimited row without names", "A B C\n10?\n10\n", With(true, true, false, false),
-       "Cannot interpret data block(2)", kKept},
+       "Cannot interpret data block(2)\r\nLine 3, column 3: the cells run to 2 characters "
+       "where 3 are expected.",
+       kKept},
       {"first undelimited line with names", "L1 1 0 ?\n", With(true, false, true, false),
-       "Cannot interpret data block(3)", kKept},
+       "Cannot interpret data block(3)\r\nLine 1, column 6: 4 entries where 2 are expected "
+       "(the name, then the cells written together)." +
+           kBlanks,
+       kKept},
       {"first undelimited line without names", "1 0 ?\n", With(true, false, false, false),
-       "Cannot interpret data block(4)", kKept},
+       "Cannot interpret data block(4)\r\nLine 1, column 3: 3 entries where 1 is expected (the "
+       "cells written together)." +
+           kBlanks,
+       kKept},
       {"two-character cell", "A B\n10 1\n", With(true, true, false, true),
-       "Error interpreting data block(!)", kGone},
+       "Error interpreting data block(!)\r\nLine 2, column 4: a cell more than the 2 expected."
+       "\r\nAn entry seems to hold more than one cell: with \"Delimited data\" ticked every cell "
+       "stands alone.",
+       kKept},
       {"cell that is no symbol", "A B\nx 1\n", With(true, true, false, true),
-       "Error interpreting data block(!)", kGone},
+       "Error interpreting data block(!)\r\nLine 2, column 1: \"x\" is not the presence, "
+       "absence or ambiguity symbol.\r\nThe lines seem to begin with a name: tick \"loci\" under "
+       "\"Header presence for ...\", or choose \"rows\" under \"Individuals in ...\".",
+       kKept},
+      {"no symbol behind a remark", "A B C\n{x} 1 x 0\n", With(true, true, false, true),
+       "Error interpreting data block(!)\r\nLine 2, column 7: \"x\" is not the presence, "
+       "absence or ambiguity symbol.",
+       kKept},
       {"undelimited cell that is no symbol", "A B C\n1x0\n", With(true, true, false, false),
-       "Error interpreting data block(!)", kGone},
+       "Error interpreting data block(!)\r\nLine 2, column 2: \"x\" is not the presence, "
+       "absence or ambiguity symbol.",
+       kKept},
       {"empty file", "", {}, "The input file holds no data.", kKept},
       {"only remarks", "{a}\n  {b} \n\n{c", {}, "The input file holds no data.", kKept},
       {"header only", "A B C\n*\n1 0 ?\n", {}, "The data block holds no loci.", kKept},
@@ -279,20 +336,12 @@ TEST(ReadDataFile, EveryFailureGivesItsMessageAndItsState) {
     const Outcome o = Read(c.text, c.format, d);
     EXPECT_EQ(o.errors, std::vector<std::string>{c.message});
     EXPECT_EQ(o.result, c.result);
-    if (c.result == kKept) {
-      EXPECT_TRUE(SameDataSet(d, before)) << "the previous data set stays as it was";
-    } else {
-      EXPECT_FALSE(d.DataLoaded);
-      EXPECT_EQ(d.IndivCount, 0);
-      EXPECT_EQ(d.LocusCount, 0);
-      EXPECT_TRUE(d.OrigMatrix.empty());
-      EXPECT_TRUE(d.Consistent());
-    }
+    EXPECT_TRUE(SameDataSet(d, before)) << "the previous data set stays as it was";
     // The plain reader agrees on every case.
     DataSet ref = before;
     RecordingReporter rr;
     EXPECT_EQ(reference::ReadDataFile("in.txt", c.format, ref, rr), c.result);
-    EXPECT_EQ(rr.errors, o.errors);
+    EXPECT_EQ(rr.errors, Headlines(o.errors));
   }
 }
 
@@ -562,8 +611,9 @@ TEST(ReadDataFile, AgreesWithThePlainReaderOnRandomFiles) {
     const ReadResult a = ReadDataFile("in.txt", rf.format, fast, rf_fast, block);
     const ReadResult b = reference::ReadDataFile("in.txt", rf.format, plain, rf_plain);
     ASSERT_EQ(a, b) << "seed " << seed << " round " << round << "\n" << rf.text;
-    ASSERT_EQ(rf_fast.errors, rf_plain.errors) << "seed " << seed << " round " << round << "\n"
-                                               << rf.text;
+    ASSERT_EQ(Headlines(rf_fast.errors), rf_plain.errors)
+        << "seed " << seed << " round " << round << "\n"
+        << rf.text;
     ASSERT_TRUE(SameDataSet(fast, plain)) << "seed " << seed << " round " << round << "\n"
                                           << rf.text;
     ASSERT_TRUE(fast.Consistent()) << "seed " << seed << " round " << round;

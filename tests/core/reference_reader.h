@@ -57,7 +57,7 @@ inline std::vector<std::string> Tokens(const std::string& s) {
 
 inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, DataSet& d,
                                Reporter& r) {
-  const ReadResult kKept = ReadResult::FailedUnchanged, kGone = ReadResult::FailedReleased;
+  const ReadResult kKept = ReadResult::FailedUnchanged;
   auto fail = [&](const std::string& message, ReadResult result) {
     r.Error(message);
     return result;
@@ -143,10 +143,8 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
   }
   if (R == 0) return fail("The data block holds no " + row_word + ".", kKept);
 
-  // Between the passes.
-  d.ReleaseDataSet();
-  d.ReleaseOriginalCopy();
-  if (C * R > 2147483647u) return fail("Not enough memory", kGone);
+  // Between the passes: a failure from here on still keeps the previous data set.
+  if (C * R > 2147483647u) return fail("Not enough memory", kKept);
   std::vector<uint8_t> rows_matrix(C * R);
   LabelList row_names;
 
@@ -171,12 +169,14 @@ inline ReadResult ReadDataFile(const std::string& path, const FileFormat& f, Dat
       else if (c == f.PresenceSymbol)
         cells.push_back(1);
     }
-    if (cells.size() != C) return fail("Error interpreting data block(!)", kGone);
+    if (cells.size() != C) return fail("Error interpreting data block(!)", kKept);
     for (size_t m = 0; m < C; ++m) rows_matrix[r_index * C + m] = cells[m];
     ++r_index;
   }
 
   // Completion.
+  d.ReleaseDataSet();
+  d.ReleaseOriginalCopy();
   d.DataLoaded = true;
   if (!f.IndivInColumns) {
     std::vector<uint8_t> t(C * R);

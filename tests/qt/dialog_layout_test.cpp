@@ -152,7 +152,7 @@ QString TextToFit(const QLineEdit* e) {
   return e->text();
 }
 
-void CheckLayout(FormDialog& d, const QString& where) {
+void CheckLayout(FormDialog& d, const QString& where, bool confirm_destroys_data) {
   const QRect inside = d.rect();
   QVERIFY2(d.width() >= d.minimumSizeHint().width() && d.height() >= d.minimumSizeHint().height(),
            qPrintable(where));
@@ -196,8 +196,16 @@ void CheckLayout(FormDialog& d, const QString& where) {
       QVERIFY2(!InDialog(leaves[a], &d).intersects(InDialog(leaves[b], &d)), qPrintable(what));
     }
 
+  // OK is the default button, except where confirming removes data: there no button is, so
+  // that Enter cannot remove anything.
   auto* ok = d.findChild<QPushButton*>("OKBtn");
-  QVERIFY2(ok && ok->isDefault(), qPrintable(where + " OK is not the default button"));
+  QVERIFY2(ok, qPrintable(where + " has no OK"));
+  if (confirm_destroys_data) {
+    for (auto* b : d.findChildren<QPushButton*>())
+      QVERIFY2(!b->isDefault(), qPrintable(where + " " + b->objectName() + " is a default"));
+  } else {
+    QVERIFY2(ok->isDefault(), qPrintable(where + " OK is not the default button"));
+  }
   // Tab goes through the controls in reading order: never back up to a control wholly above.
   std::vector<QWidget*> chain;
   QWidget* first = d.nextInFocusChain();
@@ -236,7 +244,7 @@ class DialogLayoutTest : public QObject {
       FormDialog d(*form);
       d.show();
       QVERIFY(QTest::qWaitForWindowExposed(&d));
-      CheckLayout(d, QString::fromStdString(form->Caption()));
+      CheckLayout(d, QString::fromStdString(form->Caption()), form->ConfirmDestroysData());
       if (QTest::currentTestFailed()) break;
     }
     QApplication::setFont(original);

@@ -79,7 +79,8 @@ class GroupManagerDialogTest : public QObject {
       edit->setFocus();
       QTest::keyClicks(edit, "Pop 1");
       Click(d, "Button3");
-      QTest::keyClick(edit, Qt::Key_Return);
+      list->setFocus();
+      QTest::keyClick(list, Qt::Key_Return);
     });
     QCOMPARE(title, QString("Group Manager"));
     QCOMPARE(n_left, QString("n= 4"));
@@ -88,6 +89,45 @@ class GroupManagerDialogTest : public QObject {
     QCOMPARE(s.p.GroupList.size(), size_t(2));
     QCOMPARE(s.p.GroupList[1].Name, std::string("AllData/Pop1"));
     QVERIFY((s.p.GroupList[1].Members == AStr20{"I1", "I3"}));
+  }
+
+  // Enter in a name field does that field's action and leaves the dialog open; the buttons
+  // without words say what they do.
+  void enter_in_a_name_field_runs_its_button() {
+    Setup s;
+    GroupManager model(s.p, s.ui);
+    bool open_after_edit1 = false, open_after_edit2 = false;
+    QStringList tips;
+    Drive(model, [&](GroupManagerDialog& d) {
+      for (const char* name : {"Button1", "Button2", "Button7", "Button8"})
+        tips << Child<QPushButton>(d, name)->toolTip();
+      auto* list = Child<QListWidget>(d, "ListBox1");
+      list->item(1)->setSelected(true);
+      Click(d, "Button1");
+      auto* edit1 = Child<QLineEdit>(d, "Edit1");
+      edit1->setFocus();
+      QTest::keyClicks(edit1, "Pop2");
+      QTest::keyClick(edit1, Qt::Key_Return);
+      open_after_edit1 = d.isVisible();
+      auto* loci = Child<QListWidget>(d, "CheckListBox1");
+      loci->item(1)->setCheckState(Qt::Checked);
+      auto* edit2 = Child<QLineEdit>(d, "Edit2");
+      edit2->setFocus();
+      QTest::keyClicks(edit2, "setB");
+      QTest::keyClick(edit2, Qt::Key_Enter);
+      open_after_edit2 = d.isVisible();
+      Click(d, "OKBtn");
+    });
+    QVERIFY(open_after_edit1);
+    QVERIFY(open_after_edit2);
+    QCOMPARE(model.ModalResult, 1);
+    QCOMPARE(s.p.GroupList.size(), size_t(2));
+    QCOMPARE(s.p.GroupList[1].Name, std::string("AllData/Pop2"));
+    QVERIFY((s.p.GroupList[1].Members == AStr20{"I2"}));
+    QCOMPARE(s.p.LocusSetList.size(), size_t(2));
+    QCOMPARE(s.p.LocusSetList[1].Name, std::string("setB"));
+    QCOMPARE(tips.size(), 4);
+    for (const QString& tip : tips) QVERIFY(!tip.isEmpty());
   }
 
   void escape_cancels_and_restores_the_path_setting() {

@@ -1,14 +1,18 @@
 // The shell's windows: the QBox question box and the main window's menu and status area.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/askvalue.h"
 #include "app/menu.h"
 #include "app/qt/main_window.h"
+#include "app/qt/qt_ui.h"
 #include "app/startup.h"
 #include "form_test_util.h"
 
@@ -69,6 +73,30 @@ class ShellDialogsTest : public QObject {
         },
         true));
     QCOMPARE(form.Edit1, std::string("+"));
+  }
+
+  // F1 is "Help > Help"; a document the desktop has no program for is reported with its full
+  // path (the desktop's opener runs detached, so without this check nothing would be seen).
+  void help_key_and_a_missing_viewer() {
+    Program program;
+    MainWindow window(program);
+    QCOMPARE(window.FindAction("&Help > &Help")->shortcut(), QKeySequence(Qt::Key_F1));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("velkhelp.pdf");
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());  // no xdg-mime, no opener
+    QVERIFY(!DesktopCanOpen(pdf));
+    QtUi ui(&window);
+    const std::string error = ui.OpenDocument(pdf.toStdString());
+    qputenv("PATH", path);
+    const QString expected = "No program to open the document was found.\r\nIt is " +
+                             QDir::toNativeSeparators(pdf) + "\r\nOpen it with a PDF viewer.";
+    QCOMPARE(QString::fromStdString(error), expected);
   }
 
   void main_window_caption_status_and_menu() {

@@ -88,6 +88,9 @@ TEST(DataQuality, FindsEachKindOfProblem) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.kind;
   EXPECT_EQ(q.identical_individuals, (std::vector<std::vector<uint32_t>>{{1, 2}}));
+  // D and F have one missing cell too, like the last two shown: the cap cut a tie of four.
+  EXPECT_EQ(q.more_individuals_tied, 2u);
+  EXPECT_EQ(q.more_loci_tied, 0u);
   EXPECT_EQ(q.missing, 9u);
   EXPECT_EQ(QualityMissingPercent(q), "25.00");
 }
@@ -148,6 +151,24 @@ TEST(DataQuality, TheSectionLayout) {
             "Loci without a band in any individual: 1\r\n"
             "Locus2 (missing in every individual)\r\n"
             "\r\n");
+}
+
+// A list cut inside a tie says how many more units share the last value shown; a cut below a
+// tie (or no cut) adds nothing.
+TEST(DataQuality, AListCutInsideATieSaysSo) {
+  const DataSet d = Data({"1?0", "1?0", "0?1", "??1"}, {"a", "b", "c", "d"}, {});
+  for (const auto& [shown, expected] : std::vector<std::pair<size_t, std::string>>{
+           {2, "d 66.67 %\r\na 33.33 %\r\nand 2 more at 33.33 %\r\n\r\n"},
+           {1, "d 66.67 %\r\n\r\n"},
+           {4, "d 66.67 %\r\na 33.33 %\r\nb 33.33 %\r\nc 33.33 %\r\n\r\n"}}) {
+    std::ostringstream out;
+    WriteDataQuality(out, ComputeDataQuality(ViewOf(d), d.IndivLabels, d.LocusLabels, shown),
+                     d.IndivLabels, d.LocusLabels);
+    EXPECT_NE(out.str().find("Individuals with the most missing data:\r\n" + expected),
+              std::string::npos)
+        << shown << "\n"
+        << out.str();
+  }
 }
 
 TEST(DataQuality, AMatrixWithoutIndividualsOrLoci) {

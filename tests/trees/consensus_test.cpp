@@ -382,7 +382,9 @@ TEST(ConsensusCommands, NoAnswerMissingFileAndEmptyFile) {
             "This function is still under development and DOES NOT work reliably\r\n"
             "Do you wish to continue anyway");
   RunMenu(p, ui, {"Trees", "Strict Consensus"});
-  EXPECT_EQ(ui.LastMessage("Error"), "Consensus tree input file was not found.");
+  EXPECT_EQ(ui.LastMessage("Error"),
+            "Consensus tree input file was not found.\r\nintree.ph\r\nIt is chosen with "
+            "\"File\" > \"Select File Names\" > \"Select Consensus Tree Input File\".");
   EXPECT_TRUE(ui.statuses().empty());
   WriteFile("intree.ph", "\r\n*\r\n((A,B),C);\r\n");
   RunMenu(p, ui, {"Trees", "Strict Consensus"});

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,26 @@ TEST(TreeSeries, SameOutputOnOneTwoAndThreeThreads) {
   }
 }
 
+// An exception inside a replicate computed on a helper thread reaches the caller of the series
+// (and so the command's error box) instead of ending the process.
+TEST(TreeSeries, AnExceptionOnAHelperThreadReachesTheCaller) {
+  Program p;
+  std::mt19937_64 g(5);
+  SetData(p, RandomRows(g, 6, 10, 0));
+  SeriesSettings s = Settings(SeriesKind::BootstrapStandard, 8, false);
+  s.threads = 2;
+  // Replicate 2 is computed by the second thread of the first batch.
+  s.tree_name = [](uint32_t i) -> std::string {
+    if (i == 2) throw std::logic_error("replicate 2");
+    return "T" + IntToText(i);
+  };
+  uint32_t handed = 0;
+  EXPECT_THROW(RunTreeSeries(ViewOf(p.data), p.data.IndivLabels, s,
+                             [&](uint32_t, ReplicateOutput&) { return ++handed, true; }),
+               std::logic_error);
+  EXPECT_EQ(handed, 0u);
+}
+
 TEST(TreeSeries, ProgressCanStopTheSeriesBetweenBatches) {
   Program p;
   std::mt19937_64 g(3);
@@ -232,7 +253,9 @@ TEST(ReplicateCommands, MultipleAverageTreesOnCompleteDataAreIdentical) {
   ui.QueueAnswer(Answer::Yes);  // save the matrices
   RunMenu(p, ui, {"Replicate Analyses", "Multiple Avg. Jacc. Trees (TR+JC)"});
   EXPECT_EQ(ui.statuses(),
-            std::vector<std::string>{"Generating Multiple Average Jaccard trees..."});
+            (std::vector<std::string>{"Generating Multiple Average Jaccard trees...",
+                                      "100 trees appended to outtree.ph, their matrices to "
+                                      "analysis.txt"}));
   EXPECT_EQ(ui.messages()[0].caption, "Save?");
   EXPECT_EQ(ui.messages()[0].text, "Save Jaccard data from all runs to analysis file?");
   const auto lines = Lines("outtree.ph");
@@ -276,7 +299,11 @@ TEST(ReplicateCommands, SaveAnswersDecideWhatHappensToTheAnalysisFile) {
     const auto lines = Lines("outtree.ph");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[2].find(")BSJaccard3;"), std::string::npos);
-    EXPECT_EQ(ui.statuses(), std::vector<std::string>{"Bootstrapping Std Jaccard Tree..."});
+    EXPECT_EQ(ui.statuses(),
+              (std::vector<std::string>{
+                  "Bootstrapping Std Jaccard Tree...",
+                  c.matrices ? "3 trees appended to outtree.ph, their matrices to analysis.txt"
+                             : "3 trees appended to outtree.ph"}));
   }
 }
 
@@ -289,7 +316,7 @@ TEST(ReplicateCommands, BootstrapAverageNamesAndTitles) {
   p.settings.BS = 12;
   ui.QueueAnswer(Answer::Yes);
   RunMenu(p, ui, {"Replicate Analyses", "Bootstrap Avg. Jacc. Trees (BS+JC)"});
-  EXPECT_EQ(ui.statuses(), std::vector<std::string>{"Bootstrapping Average Dice trees..."});
+  EXPECT_EQ(ui.statuses()[0], "Bootstrapping Average Dice trees...");
   const auto lines = Lines("outtree.ph");
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_NE(lines[11].find(")BSAvgDice100x12;"), std::string::npos);
@@ -321,8 +348,11 @@ TEST(ReplicateCommands, CancelKeepsTheTreesWrittenAndTheData) {
   ui.QueueAnswer(Answer::No);
   RunMenu(p, ui, {"Replicate Analyses", "Bootstrap Std. Jaccard Tree (BS+RMD)"});
   EXPECT_EQ(Lines("outtree.ph").size(), 4u);
-  EXPECT_EQ(ui.statuses().back(),
+  const std::vector<std::string>& shown = ui.statuses();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2],
             "Series cancelled after 4 of 1000 trees; the trees written so far are kept.");
+  EXPECT_EQ(shown.back(), "4 trees appended to outtree.ph");
   EXPECT_EQ(p.data.DataMatrix, before);
   EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
 }
@@ -338,8 +368,10 @@ TEST(ReplicateCommands, AFailedReplicateStopsTheSeriesWithItsMessages) {
   RunMenu(p, ui, {"Replicate Analyses", "Bootstrap Std. Jaccard Tree (BS+RMD)"});
   ASSERT_EQ(ui.messages().size(), 3u);  // Save?, then the two messages of the first replicate
   EXPECT_EQ(ui.messages()[1].text, "qxTrees.UPGMA/ShortestDist: error in input matrix");
-  EXPECT_EQ(ui.statuses().back(),
+  ASSERT_GE(ui.statuses().size(), 2u);
+  EXPECT_EQ(ui.statuses()[ui.statuses().size() - 2],
             "Series stopped after 0 of 1000 trees: a replicate gave no tree.");
+  EXPECT_EQ(ui.statuses().back(), "0 trees appended to outtree.ph");
   EXPECT_TRUE(ReadFile("outtree.ph").empty());
   EXPECT_EQ(p.data.DataMatrix, before);
 }

@@ -50,7 +50,10 @@ TEST(UPGMACommand, AppendsOneTreeLine) {
   SetThree(p);
   RunUPGMA(p, ui);
   EXPECT_EQ(ReadFile("outtree.ph"), kThreeTree);
-  EXPECT_EQ(ui.statuses(), std::vector<std::string>{"Building UPGMA tree..."});
+  // The second line says what went where.
+  EXPECT_EQ(ui.statuses(),
+            (std::vector<std::string>{"Building UPGMA tree...",
+                                      "UPGMA tree StdJaccard appended to outtree.ph"}));
   EXPECT_TRUE(ui.messages().empty());  // a new file is created without a question
   // The similarity matrix is left as it was.
   EXPECT_EQ(p.CurrentSimilarity()->At(2, 1), 0.8L);
@@ -71,6 +74,8 @@ TEST(UPGMACommand, AsksBeforeAppendingOrRewriting) {
   ui.QueueAnswer(Answer::No);  // rewrite
   RunUPGMA(p, ui);
   EXPECT_EQ(ReadFile("trees.ph"), kThreeTree);
+  EXPECT_EQ(ui.statuses().back(),
+            "UPGMA tree StdJaccard written to trees.ph (the file was emptied first)");
 }
 
 TEST(UPGMACommand, NeiLiEntriesAreDistancesAlready) {

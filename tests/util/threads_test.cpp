@@ -93,5 +93,36 @@ TEST(AvailableThreads, OneInsideTheWorkersOfAParallelLoop) {
   SetDefaultThreads(before);
 }
 
+// An exception on a helper thread comes back to the caller once every share has ended; each
+// share ran exactly once, on as many threads as asked.
+TEST(RunShares, AHelpersExceptionIsRethrownOnTheCaller) {
+  for (unsigned thrower : {0u, 2u}) {
+    std::vector<std::atomic<int>> ran(4);
+    EXPECT_THROW(RunShares(4,
+                           [&](unsigned t) {
+                             ++ran[t];
+                             if (t == thrower) throw std::invalid_argument("share");
+                           }),
+                 std::invalid_argument)
+        << thrower;
+    for (auto& r : ran) EXPECT_EQ(r.load(), 1);
+  }
+}
+
+// A helper the system refuses ends the call with ThreadStartError, not with terminate; the
+// helpers already started finish first, and the same happens in a parallel loop.
+TEST(RunShares, AThreadThatCannotStartIsAnError) {
+  std::atomic<int> ran{0};
+  LimitThreadStartsForTesting(1);
+  EXPECT_THROW(RunShares(3, [&](unsigned) { ++ran; }), ThreadStartError);
+  EXPECT_EQ(ran.load(), 1);  // the one helper that started
+  LimitThreadStartsForTesting(0);
+  EXPECT_THROW(ParallelFor(100, 4, [&](size_t) {}), ThreadStartError);
+  LimitThreadStartsForTesting(-1);
+  ran = 0;
+  RunShares(3, [&](unsigned) { ++ran; });
+  EXPECT_EQ(ran.load(), 3);
+}
+
 }  // namespace
 }  // namespace velk

@@ -52,6 +52,29 @@ std::vector<std::string> SplitPath(const std::string& s) {
   return parts;
 }
 
+// The NAME=VALUE words of a "fields" line: blanks separate them, except inside double quotes,
+// which group a value with blanks (Edit1="two words") and are dropped. False for an unclosed
+// quote.
+bool FieldWords(const std::string& s, std::vector<std::string>& words) {
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : s) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return !quoted;
+}
+
 struct LineError {
   std::string text;
 };
@@ -163,7 +186,9 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
     ui.QueueFile(rest == "-" ? std::nullopt : std::optional<std::string>(rest));
   } else if (word == "fields") {
     std::vector<std::pair<std::string, std::string>> fields;
-    for (const auto& w : Words(rest)) {
+    std::vector<std::string> words;
+    if (!FieldWords(rest, words)) throw LineError{"a double quote without its closing one"};
+    for (const auto& w : words) {
       const size_t eq = w.find('=');
       if (eq == std::string::npos || eq == 0) throw LineError{"expected NAME=VALUE: " + w};
       fields.emplace_back(w.substr(0, eq), w.substr(eq + 1));

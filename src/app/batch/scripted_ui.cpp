@@ -1,6 +1,7 @@
 #include "app/batch/scripted_ui.h"
 
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -25,21 +26,43 @@ std::string OneLine(const std::string& text) {
   return s;
 }
 
-bool ParseIndex(const std::string& value, const std::vector<std::string>& items, int& index) {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// An item by its index, its caption, or an unambiguous start of its caption (letter case
+// ignored when no caption starts with the exact text). An empty text on success, else why not.
+std::string ParseIndex(const std::string& value, const std::vector<std::string>& items,
+                       int& index) {
   int v = 0;
   auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
   if (ec == std::errc() && ptr == value.data() + value.size() && v >= -1 &&
       v < static_cast<int>(items.size())) {
     index = v;
-    return true;
+    return {};
   }
   for (size_t k = 0; k < items.size(); ++k) {
     if (StripAccel(items[k]) == value) {
       index = static_cast<int>(k);
-      return true;
+      return {};
     }
   }
-  return false;
+  if (value.empty()) return "no item";
+  for (bool exact_case : {true, false}) {
+    std::vector<size_t> starts;
+    for (size_t k = 0; k < items.size(); ++k) {
+      const std::string caption = StripAccel(items[k]);
+      if (exact_case ? caption.starts_with(value) : Lower(caption).starts_with(Lower(value)))
+        starts.push_back(k);
+    }
+    if (starts.size() == 1) {
+      index = static_cast<int>(starts[0]);
+      return {};
+    }
+    if (starts.size() > 1) return std::to_string(starts.size()) + " items begin so";
+  }
+  return "no item";
 }
 
 // Sets the controls named in `values`; records the names it used and the first error.
@@ -66,7 +89,9 @@ class FieldSetter : public FormVisitor {
   void Radio(const std::string& name, const std::string&, const std::vector<std::string>& items,
              int& index) override {
     const std::string* v = Take(name);
-    if (v && !ParseIndex(*v, items, index)) Fail(name, *v);
+    if (!v) return;
+    const std::string why = ParseIndex(*v, items, index);
+    if (!why.empty()) Fail(name, *v + " (" + why + ")");
   }
   void Combo(const std::string& name, const std::string& caption,
              const std::vector<std::string>& items, int& index) override {
@@ -170,7 +195,8 @@ std::string ScriptedUi::LastMessage(const std::string& caption) const {
   return {};
 }
 
-Answer ScriptedUi::Message(const std::string& text, const std::string& caption, Buttons buttons) {
+Answer ScriptedUi::Message(const std::string& text, const std::string& caption, Buttons buttons,
+                           std::optional<Answer> safe) {
   Answer answer = buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
   if (!answers_.empty()) {
     Answer queued = answers_.front();
@@ -183,7 +209,7 @@ Answer ScriptedUi::Message(const std::string& text, const std::string& caption, 
     if (fits) answer = queued;
   }
   if (caption == "Error") error_shown_ = true;
-  messages_.push_back({caption, text, answer});
+  messages_.push_back({caption, text, answer, safe});
   if (err_) *err_ << "[" << caption << "] " << OneLine(text) << " -> " << AnswerName(answer) << "\n";
   return answer;
 }

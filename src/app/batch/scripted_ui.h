@@ -17,6 +17,7 @@ struct ShownMessage {
   std::string caption;
   std::string text;
   Answer answer;
+  std::optional<Answer> safe = std::nullopt;  // the answer that keeps the data, when one destroys
 };
 
 class ScriptedUi : public Ui {
@@ -39,7 +40,8 @@ class ScriptedUi : public Ui {
   // Progress asks to cancel once `done` reaches this value (tests of cancellation).
   void CancelProgressAt(uint64_t done) { cancel_at_ = done; }
 
-  Answer Message(const std::string& text, const std::string& caption, Buttons buttons) override;
+  Answer Message(const std::string& text, const std::string& caption, Buttons buttons,
+                 std::optional<Answer> safe) override;
   std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
   bool ShowForm(Form& form) override;
   // Applies the next queued fields as the person's actions, in order (group_manager_script.cpp).

@@ -27,7 +27,9 @@ void RunConsensus(Program& p, Ui& ui, Kind kind) {
   if (AskMessage(ui, warning, "Warning", Buttons::YesNo) != Answer::Yes) return;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(s.ConsensusInFileName, ec)) {
-    ErrorMessage(ui, "Consensus tree input file was not found.");
+    ErrorMessage(ui, "Consensus tree input file was not found.\r\n" + s.ConsensusInFileName +
+                         "\r\nIt is chosen with \"File\" > \"Select File Names\" > \"Select "
+                         "Consensus Tree Input File\".");
     return;
   }
   StatusMessage(p, ui,

@@ -8,6 +8,7 @@
 
 #include "app/commands/quality.h"
 #include "app/forms/file_params.h"
+#include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -80,6 +81,7 @@ void Load1Click(Program& p, Ui& ui) {
       ReadGroupsBlock(path, p.GroupList, p.data, p.ManagerGroup, reporter);
       ReadLocusSetsBlock(path, p.LocusSetList, p.data, p.CurrentLocusSet, reporter);
     }
+    RebuildGroupMenu(p, ui);
     StatusMessage(p, ui, LoadSummaryText(p.data));
   }
 }

@@ -79,13 +79,29 @@ bool AskBandThreshold(Ui& ui, const std::string& prompt, double& threshold) {
   }
 }
 
+// Individuals cannot leave a selected group alone: the group's members and the whole data set
+// kept aside would no longer agree. The removal is refused, naming the group.
+bool RefuseIndividualsUnderGroup(Program& p, Ui& ui) {
+  if (p.data.CurrentGroup == 0) return false;
+  ErrorMessage(ui, "Individuals cannot be removed while the group " + SelectedGroupName(p) +
+                       " is selected. Select \"AllData\" under \"Select Group Only\" first.");
+  return true;
+}
+
 // Removes the units, then the status text "Removing N<status_rest>" and the box "N<box_rest>".
+// Loci leave the selected group and the whole data set behind it alike; individuals are removed
+// from the whole data set (RefuseIndividualsUnderGroup has run).
 void Remove(Program& p, Ui& ui, Dimension dim, const RemovalCriterion& criterion,
             const std::string& status_rest, const std::string& box_rest,
             const std::string& caption) {
-  EndSelection(p, ui);
   UiReporter reporter(ui);
-  const std::optional<uint32_t> removed = RemoveUnits(p.data, dim, criterion, reporter);
+  std::optional<uint32_t> removed;
+  if (dim == Dimension::Loci) {
+    removed = RemoveLociOfCurrent(p, criterion, reporter);
+  } else {
+    EndSelection(p, ui);  // an applied locus set: its reserve holds these individuals too
+    removed = RemoveUnits(p.data, dim, criterion, reporter);
+  }
   if (!removed) return;
   const std::string n = std::to_string(*removed);
   const std::string status = "Removing " + n + status_rest;
@@ -95,6 +111,7 @@ void Remove(Program& p, Ui& ui, Dimension dim, const RemovalCriterion& criterion
 }
 
 void RemoveIndivMissing(Program& p, Ui& ui) {
+  if (RefuseIndividualsUnderGroup(p, ui)) return;
   double& t = p.settings.IndivMissingThreshold;
   if (!AskMissingThreshold(ui, t)) return;
   Remove(p, ui, Dimension::Individuals, MissingShareAbove(t),
@@ -103,6 +120,7 @@ void RemoveIndivMissing(Program& p, Ui& ui) {
 }
 
 void RemoveIndivBandBelow(Program& p, Ui& ui) {
+  if (RefuseIndividualsUnderGroup(p, ui)) return;
   double& t = p.settings.IndivMinBandFreq;
   if (!AskBandThreshold(ui, "Remove individuals with band frequency below", t)) return;
   Remove(p, ui, Dimension::Individuals, BandFrequencyBelow(t),
@@ -111,6 +129,7 @@ void RemoveIndivBandBelow(Program& p, Ui& ui) {
 }
 
 void RemoveIndivBandAbove(Program& p, Ui& ui) {
+  if (RefuseIndividualsUnderGroup(p, ui)) return;
   double& t = p.settings.IndivMaxBandFreq;
   if (!AskBandThreshold(ui, "Remove individuals with band frequency above", t)) return;
   Remove(p, ui, Dimension::Individuals, BandFrequencyAbove(t),

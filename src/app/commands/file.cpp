@@ -21,20 +21,21 @@ std::string ProgramFolder() {
   return std::filesystem::current_path(ec).string();
 }
 
-// One of the five "Select File &Names" commands: a save dialog that only chooses a name.
+// One of the five "Select File &Names" commands: a file dialog that only chooses a name.
 struct FileChoice {
   std::string Settings::*setting;
   const char* title;   // empty: the toolkit's own
   const char* filter;
   bool in_program_folder;
   const char* status;  // followed by the name chosen
+  bool read = false;   // a file the program reads: an open dialog, which asks about no overwrite
 };
 
 constexpr FileChoice kChoices[] = {
     {&Settings::AnalysisFileName, "", kTextFilter, false, "Analysis Output File set to "},
     {&Settings::TreeFileName, "", kTreeFilter, false, "Tree Output File set to "},
     {&Settings::ConsensusInFileName, "Select Consensus Input Tree File...", kTreeFilterAll, true,
-     "Consensus Input Tree File set to: "},
+     "Consensus Input Tree File set to: ", true},
     {&Settings::ConsensusOutFileName, "Select Consensus Tree Output File...", kTreeFilterAll,
      true, "Consensus Tree Output File set to: "},
     {&Settings::LogFileName, "Select Log File...", kTextFilter, true, "Selected Log File: "},
@@ -50,8 +51,8 @@ void ChooseFile(Program& p, Ui& ui) {
   }
   std::string& name = p.settings.*c.setting;
   FileDialogRequest req;
-  req.save = true;
-  req.overwrite_prompt = true;
+  req.save = !c.read;
+  req.overwrite_prompt = !c.read;
   req.title = c.title;
   req.filter = c.filter;
   if (c.in_program_folder) req.initial_dir = ProgramFolder();

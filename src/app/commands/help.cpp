@@ -37,9 +37,17 @@ void Help(Program&, Ui& ui) {
     std::error_code ec;
     return std::filesystem::is_regular_file(place, ec);
   };
-  const auto found = FindHelpDocument(HelpDocumentPlaces(ProgramDir()), exists);
-  const std::string error = ui.OpenDocument(found ? found->string() : kHelpDocumentName);
-  if (!error.empty()) ErrorMessage(ui, error);
+  const std::vector<std::filesystem::path> places = HelpDocumentPlaces(ProgramDir());
+  const auto found = FindHelpDocument(places, exists);
+  if (!found) {
+    std::string text = std::string("The user guide ") + kHelpDocumentName +
+                       " was not found. It was looked for as:";
+    for (const auto& place : places) text += "\r\n" + place.string();
+    ErrorMessage(ui, text);
+    return;
+  }
+  const std::string error = ui.OpenDocument(found->string());
+  if (!error.empty()) ErrorMessage(ui, "The user guide could not be opened.\r\n" + error);
 }
 
 }  // namespace

@@ -79,6 +79,10 @@ void RunSeries(Program& p, Ui& ui, SeriesSettings& series) {
       RunTreeSeries(ViewOf(p.data), p.data.IndivLabels, series, sink,
                     [&ui](uint64_t done, uint64_t total) { return ui.Progress(done, total); });
   if (analysis) analysis->Close();
+  // Where the results went, whether the series ended or stopped.
+  std::string written =
+      IntToText(r.done) + (r.done == 1 ? " tree" : " trees") + " appended to " + s.TreeFileName;
+  if (series.save_matrices) written += ", their matrices to " + s.AnalysisFileName;
   if (r.cancelled) {
     StatusMessage(p, ui,
                   "Series cancelled after " + IntToText(r.done) + " of " + IntToText(series.runs) +
@@ -88,6 +92,7 @@ void RunSeries(Program& p, Ui& ui, SeriesSettings& series) {
                   "Series stopped after " + IntToText(r.done) + " of " + IntToText(series.runs) +
                       " trees: a replicate gave no tree.");
   }
+  StatusMessage(p, ui, written);
 }
 
 // "Bootstrap Std. &Jaccard Tree (BS+RMD)".

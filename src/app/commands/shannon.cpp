@@ -120,10 +120,9 @@ void N1Click(Program& p, Ui& ui) {
         "The data-set contains monomorphic bands.\r\n"
         "Failure to remove monomorphic bands may result in meaningless Shannon values.\r\n"
         "Would you like to remove monomorphic bands from the data-set now?";
-    if (AskMessage(ui, text, "Data Warning", Buttons::YesNo) == Answer::Yes) {
-      // A removal acts on the whole data set: a group's reserve keeps every locus.
-      EndSelection(p, ui);
-      if (!RemoveUnits(p.data, Dimension::Loci, Monomorphic(), reporter)) return;
+    if (AskMessage(ui, text, "Data Warning", Buttons::YesNo, Answer::No) == Answer::Yes) {
+      // Judged on the selected group; the whole data set kept aside loses the same loci.
+      if (!RemoveLociOfCurrent(p, Monomorphic(), reporter)) return;
     }
   }
   if (!RequireAnalysable(p.data, ui)) return;

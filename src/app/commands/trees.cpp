@@ -19,6 +19,13 @@ namespace {
 
 constexpr uint8_t kNeiLi = 3;
 
+// Where a tree went: "UPGMA tree StdJaccard appended to outtree.ph".
+std::string TreeWrittenText(const std::string& kind, const std::string& name,
+                            const std::string& file, bool rewrite) {
+  return kind + " tree " + name + (rewrite ? " written to " : " appended to ") + file +
+         (rewrite ? " (the file was emptied first)" : "");
+}
+
 // The current similarity matrix when it fits the data set and there are at least two
 // individuals to join; otherwise an error box and nullptr.
 const SimilarityMatrix* MatrixForTree(Program& p, Ui& ui) {
@@ -55,6 +62,7 @@ void UPGMA1Click(Program& p, Ui& ui) {
 
   const bool rewrite = ConfirmAppend(ui, p.settings.TreeFileName);
   AppendTreeLine(*text, p.settings.TreeFileName, rewrite, p.settings.TreeLineNul);
+  StatusMessage(p, ui, TreeWrittenText("UPGMA", p.MatrixLabel, p.settings.TreeFileName, rewrite));
 }
 
 // Developer button "Test NJ": the neighbour-joining tree of sqrt(1 - s), shown in a box.
@@ -73,6 +81,8 @@ void Button2Click(Program& p, Ui& ui) {
   if (!nj.Run(reporter)) return;
   const std::optional<std::string> text = NewickText(nj.nodes, p.MatrixLabel, reporter);
   if (!text) return;
+  StatusMessage(p, ui,
+                "Neighbour-joining tree " + p.MatrixLabel + " shown in a box; no file written");
   AskMessage(ui, *text, "NJ", Buttons::OK);
 }
 

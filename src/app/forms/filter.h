@@ -15,6 +15,7 @@ struct TMissingDataRemovalDlg : Form {
   std::string Edit1;
 
   std::string Caption() const override { return "Data removal..."; }
+  bool ConfirmDestroysData() const override { return true; }
   void Visit(FormVisitor& v) override {
     v.Label("Label1", "Remove data with more than x% missing data:");
     v.Edit("Edit1", "", Edit1, EditKind::Digits, 2);
@@ -28,6 +29,7 @@ struct TThresholdRemovalDlg : Form {
   std::string Edit1;
 
   std::string Caption() const override { return "Data removal"; }
+  bool ConfirmDestroysData() const override { return true; }
   void Visit(FormVisitor& v) override {
     v.Label("Label1", Label1);
     v.Edit("Edit1", "", Edit1);

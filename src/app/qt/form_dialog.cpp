@@ -241,11 +241,21 @@ FormDialog::FormDialog(Form& form, QWidget* parent) : QDialog(parent) {
     RefreshPreviews(form);
   }
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  const bool destroys = form.ConfirmDestroysData();
+  // The box makes its first accepting button the default when shown: where confirming removes
+  // data, OK takes no accepting role, and no button is the default, so Enter takes no answer.
+  QPushButton* ok = buttons->addButton(
+      "OK", destroys ? QDialogButtonBox::ActionRole : QDialogButtonBox::AcceptRole);
   ok->setObjectName("OKBtn");
-  ok->setDefault(true);
   QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
   cancel->setObjectName("CancelBtn");
+  if (destroys) {
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  } else {
+    ok->setDefault(true);
+  }
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

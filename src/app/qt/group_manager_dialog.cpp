@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -24,7 +25,7 @@ QLabel* Bold(const QString& text, QWidget* parent) {
 QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setAutoDefault(false);  // Enter confirms the dialog, whichever button has the focus
+  b->setAutoDefault(false);  // Enter confirms the dialog, except in a name field (eventFilter)
   return b;
 }
 
@@ -82,7 +83,9 @@ GroupManagerDialog::GroupManagerDialog(GroupManager& model, QWidget* parent)
   ListBox1 = Named(new QListWidget(bevel1), "ListBox1");
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   auto* button1 = Button("Button1", ">>", bevel1);
+  button1->setToolTip("Add the names selected in the data set to the sub-set");
   auto* button2 = Button("Button2", "X", bevel1);
+  button2->setToolTip("Remove the names selected in the sub-set");
   auto* button4 = Button("Button4", "Delete sub-set", bevel1);
   Label7 = Named(new QLabel("n= 0", bevel1), "Label7");
   ListBox2 = Named(new QListWidget(bevel1), "ListBox2");
@@ -133,7 +136,9 @@ GroupManagerDialog::GroupManagerDialog(GroupManager& model, QWidget* parent)
   ComboBox2->setEditable(true);
   ComboBox2->setInsertPolicy(QComboBox::NoInsert);
   auto* button7 = Button("Button7", "Select current", bevel2);
+  button7->setToolTip("Apply the locus set shown above when the Group Manager closes with OK");
   auto* button8 = Button("Button8", "Unselect all", bevel2);
+  button8->setToolTip("Untick every locus");
   auto* button6 = Button("Button6", "Delete", bevel2);
   Edit2 = Named(new QLineEdit(bevel2), "Edit2");
   auto* button5 = Button("Button5", "Add", bevel2);
@@ -216,8 +221,22 @@ GroupManagerDialog::GroupManagerDialog(GroupManager& model, QWidget* parent)
   });
   connect(cancel, &QPushButton::clicked, this, &GroupManagerDialog::reject);
 
+  Edit1->installEventFilter(this);
+  Edit2->installEventFilter(this);
+
   FromModel();
   resize(sizeHint().expandedTo(QSize(696, 361)));
+}
+
+bool GroupManagerDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == Edit2)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Run(watched == Edit1 ? &GroupManager::Button3Click : &GroupManager::Button5Click);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void GroupManagerDialog::reject() {

@@ -24,6 +24,8 @@ class GroupManagerDialog : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Enter in a name field runs that field's button ("Accept sub-set", "Add"), not "OK".
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Run(void (GroupManager::*handler)());

@@ -61,6 +61,8 @@ void MainWindow::BuildMenu() {
       if (program_.exit_requested) QApplication::quit();
     });
     if (e.path.back() == "AllData") group_menu_ = parent;
+    // The one key besides the menus' letters: F1 opens the user guide, as everywhere else.
+    if (e.Key() == "&Help > &Help") action->setShortcut(QKeySequence(Qt::Key_F1));
   }
 }
 
@@ -117,7 +119,7 @@ void MainWindow::ShowView(const ViewRequest& request) {
       if (!tree_view_) tree_view_ = new TreeView(program_, this);
       const QString error = tree_view_->Open(Q(request.path));
       if (!error.isEmpty()) {
-        ui_.Message(error.toStdString(), "Error", Buttons::OK);
+        ui_.Message(error.toStdString(), "Error", Buttons::OK, std::nullopt);
         return;
       }
       shown = tree_view_;

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 #include "app/qt/form_dialog.h"
@@ -26,11 +27,21 @@ QString QtFilter(const std::string& filter) {
   return out.join(";;");
 }
 
-Answer QtUi::Message(const std::string& text, const std::string& caption, Buttons buttons) {
-  QMessageBox box(window_);
-  box.setWindowTitle(Q(caption));
-  box.setText(Q(text).replace("\r\n", "\n"));
-  if (caption == "Error") box.setIcon(QMessageBox::Critical);
+namespace {
+
+QMessageBox::StandardButton ButtonOf(Answer a) {
+  switch (a) {
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::OK: break;
+  }
+  return QMessageBox::Ok;
+}
+
+}  // namespace
+
+void SetMessageButtons(QMessageBox& box, Buttons buttons, std::optional<Answer> safe) {
   if (buttons == Buttons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
   } else if (buttons == Buttons::OKCancel) {
@@ -38,12 +49,35 @@ Answer QtUi::Message(const std::string& text, const std::string& caption, Button
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
-  switch (box.exec()) {
+  if (safe && box.button(ButtonOf(*safe))) {
+    box.setDefaultButton(ButtonOf(*safe));
+    box.setEscapeButton(box.button(ButtonOf(*safe)));
+  }
+}
+
+Answer MessageAnswer(int result, Buttons buttons, std::optional<Answer> safe) {
+  switch (result) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
-    default: return buttons == Buttons::YesNo ? Answer::No : Answer::OK;
+    case QMessageBox::Ok: return Answer::OK;
+    default:
+      // Closed some other way: the safe answer, else the one that declines.
+      if (safe) return *safe;
+      return buttons == Buttons::YesNo      ? Answer::No
+             : buttons == Buttons::OKCancel ? Answer::Cancel
+                                            : Answer::OK;
   }
+}
+
+Answer QtUi::Message(const std::string& text, const std::string& caption, Buttons buttons,
+                     std::optional<Answer> safe) {
+  QMessageBox box(window_);
+  box.setWindowTitle(Q(caption));
+  box.setText(Q(text).replace("\r\n", "\n"));
+  if (caption == "Error") box.setIcon(QMessageBox::Critical);
+  SetMessageButtons(box, buttons, safe);
+  return MessageAnswer(box.exec(), buttons, safe);
 }
 
 std::optional<std::string> QtUi::FileDialog(const FileDialogRequest& request) {
@@ -103,11 +137,32 @@ bool QtUi::Progress(uint64_t done, uint64_t total) {
   return !cancelled;
 }
 
+bool DesktopCanOpen(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // The desktop starts its opener without waiting for it, so a missing viewer would go unseen:
+  // ask first which program the desktop has for the document's type.
+  QProcess query;
+  query.start("xdg-mime", {"query", "filetype", path});
+  if (!query.waitForFinished(5000) || query.exitCode() != 0) return false;
+  const QString type = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+  if (type.isEmpty()) return false;
+  query.start("xdg-mime", {"query", "default", type});
+  if (!query.waitForFinished(5000) || query.exitCode() != 0) return false;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+  (void)path;
+  return true;
+#endif
+}
+
 std::string QtUi::OpenDocument(const std::string& path) {
   QFileInfo info(Q(path));
   if (!info.exists()) return "Cannot open " + path + ": No such file or directory";
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-    return "Cannot open " + path + ": no viewer is associated with this document";
+  const std::string full = QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
+  if (!DesktopCanOpen(info.absoluteFilePath()) ||
+      !QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+    return "No program to open the document was found.\r\nIt is " + full +
+           "\r\nOpen it with a PDF viewer.";
   return {};
 }
 

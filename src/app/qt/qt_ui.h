@@ -2,6 +2,7 @@
 // dialog. Notifications go to the main window.
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -15,7 +16,8 @@ class QtUi : public Ui {
  public:
   explicit QtUi(MainWindow* window) : window_(window) {}
 
-  Answer Message(const std::string& text, const std::string& caption, Buttons buttons) override;
+  Answer Message(const std::string& text, const std::string& caption, Buttons buttons,
+                 std::optional<Answer> safe) override;
   std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
   bool ShowForm(Form& form) override;
   void ShowGroupManager(GroupManager& manager) override;
@@ -30,6 +32,15 @@ class QtUi : public Ui {
   MainWindow* window_;
   QPointer<QProgressDialog> progress_;
 };
+
+// Gives the box its buttons; with a safe answer, that answer's button is both the default (Enter)
+// and the escape button (Escape and the window's close control).
+void SetMessageButtons(QMessageBox& box, Buttons buttons, std::optional<Answer> safe);
+// Whether the desktop has a program that opens the document at `path` (on X11 and Wayland desktops
+// the opener is started without waiting, so its failure would not be seen).
+bool DesktopCanOpen(const QString& path);
+// The answer of a box that exec() ended with `result`.
+Answer MessageAnswer(int result, Buttons buttons, std::optional<Answer> safe);
 
 // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" -> "Text Files (*.txt);;All Files (*.*)".
 QString QtFilter(const std::string& filter);
