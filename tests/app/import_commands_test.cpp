@@ -254,6 +254,40 @@ TEST(ImportInstruction, ReportFiltersAndTheirNotes) {
   EXPECT_EQ(s.back(), "Import: 2 markers below the minimum call rate 0.90 left out");
 }
 
+// A report of more markers than 16 bits can count becomes a data set of all of them: every
+// marker's cells where the data set keeps them, the last marker's name, the summary's counts.
+TEST(ImportInstruction, AReportBeyond65535MarkersLoadsWhole) {
+  ScratchDir dir;
+  constexpr uint32_t kMarkers = 70000;
+  const char codes[] = {'1', '0', '-'};
+  std::string text = "CloneID,CallRate,S1,S2,S3\n";
+  std::vector<uint8_t> expected;
+  for (uint32_t m = 0; m < kMarkers; ++m) {
+    text += "m" + std::to_string(m + 1) + ",1.0";
+    for (uint32_t i = 0; i < 3; ++i) {
+      const char c = codes[(m * 7 + i * 3 + m / 5) % 3];
+      text += std::string(",") + c;
+      expected.push_back(c == '1' ? kPresent : c == '0' ? kAbsent : kMissing);
+    }
+    text += "\n";
+  }
+  WriteFile("wide.csv", text);
+  Program p;
+  std::ostringstream out;
+  ScriptedUi ui(&out);
+  const auto run = RunScriptText(p, ui, "import report wide.csv\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(p.data.IndivCount, 3u);
+  EXPECT_EQ(p.data.LocusCount, kMarkers);
+  EXPECT_EQ(p.data.MatrixSize, int64_t{3} * kMarkers);
+  EXPECT_EQ(p.data.DataMatrix, expected);
+  EXPECT_EQ(p.data.OrigMatrix, expected);
+  ASSERT_EQ(p.data.LocusLabels.size(), kMarkers);
+  EXPECT_EQ(p.data.LocusLabels.back(), "m70000");
+  EXPECT_EQ(ui.statuses().back().rfind("Data set: 3 individuals, 70000 loci", 0), 0u)
+      << ui.statuses().back();
+}
+
 TEST(ImportInstruction, UnsetOptionsKeepWhatTheFileSuggests) {
   ScratchDir dir;
   WriteFile("plain.tsv", "name\tL1\tL2\nA\t1\t0\nB\t0\t1\n");

@@ -43,9 +43,9 @@ std::string Unfit(const ImportedData& d, const std::string& path) {
   if (d.indiv_count > kMaxCount)
     return path + ": " + std::to_string(d.indiv_count) + " individuals; at most " +
            std::to_string(kMaxCount) + " can be loaded";
-  if (d.locus_count > kMaxCount)
+  if (d.locus_count > kMaxLoci)
     return path + ": " + std::to_string(d.locus_count) + " loci; at most " +
-           std::to_string(kMaxCount) + " can be loaded";
+           std::to_string(kMaxLoci) + " can be loaded";
   if (d.cells.size() != uint64_t{d.indiv_count} * d.locus_count ||
       d.indiv_labels.size() != d.indiv_count || d.locus_labels.size() != d.locus_count)
     return path + ": the importer's result does not fit together";
@@ -56,8 +56,8 @@ std::string Unfit(const ImportedData& d, const std::string& path) {
 void InstallData(ImportedData&& d, DataSet& data) {
   data.DataMatrix = std::move(d.cells);
   data.IndivCount = static_cast<uint16_t>(d.indiv_count);
-  data.LocusCount = static_cast<uint16_t>(d.locus_count);
-  data.MatrixSize = static_cast<int32_t>(data.DataMatrix.size());
+  data.LocusCount = d.locus_count;
+  data.MatrixSize = static_cast<int64_t>(data.DataMatrix.size());
   data.IndivLabels = std::move(d.indiv_labels);
   data.LocusLabels = std::move(d.locus_labels);
   data.DataLoaded = true;
