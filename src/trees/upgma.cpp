@@ -230,10 +230,10 @@ class ExactValues {
     members_.insert(members_.end(), ids.begin(), ids.end());
   }
 
+  // How far rounding can take values about v from each other.
+  long double Reach(long double v) const { return tolerance_ * std::max(1.0L, std::fabs(v)); }
   // Whether a and b lie so close that only their exact values tell their order.
-  bool Near(long double a, long double b) const {
-    return std::fabs(a - b) <= tolerance_ * std::max(1.0L, std::fabs(a));
-  }
+  bool Near(long double a, long double b) const { return std::fabs(a - b) <= Reach(a); }
 
   // The order of entry a (value va, clusters a1 and a2) and entry b: -1, 0 or 1.
   int Compare(long double va, uint32_t a1, uint32_t a2, long double vb, uint32_t b1, uint32_t b2) {
@@ -443,6 +443,7 @@ class Clustering {
   // minimum, and scratch lists.
   ExactValues* exact_ = nullptr;
   uint32_t tie_id_a_ = 0, tie_id_b_ = 0;
+  std::vector<uint32_t> mind_id_;  // joined cluster's slot -> identifier of its minimum's cluster
   std::vector<uint32_t> row_near_, candidates_, member_ids_;
   std::vector<size_t> heap_stack_;
 
@@ -562,6 +563,10 @@ void Clustering<Entry>::RefreshRow(uint32_t a) {
 
 template <class Entry>
 void Clustering<Entry>::ExactRefreshRow(uint32_t a) {
+  // The old minimum is a lower bound of the row's exact values: the first entry equal to it is
+  // the answer.
+  const long double bound = mind_[a];
+  const uint32_t bound_id = mind_id_[a];
   long double best = kInf;
   uint32_t best_slot = 0;
   const uint32_t* ord = order_.data();
@@ -569,17 +574,19 @@ void Clustering<Entry>::ExactRefreshRow(uint32_t a) {
     const uint32_t t = ord[q];
     const long double v = D(a, t);
     if (best_slot == 0 || !exact_->Near(v, best)) {
-      if (v < best) {
-        best = v;
-        best_slot = t;
-      }
-    } else if (exact_->Compare(v, id_[a], id_[t], best, id_[a], id_[best_slot]) < 0) {
-      best = v;  // an equal one further on stays behind the first
-      best_slot = t;
+      if (!(v < best)) continue;
+    } else if (exact_->Compare(v, id_[a], id_[t], best, id_[a], id_[best_slot]) >= 0) {
+      continue;  // an equal one further on stays behind the first
     }
+    best = v;
+    best_slot = t;
+    if (bound_id != 0 && exact_->Near(v, bound) &&
+        exact_->Compare(v, id_[a], id_[t], bound, id_[a], bound_id) == 0)
+      break;
   }
   mind_[a] = best;
   nn_[a] = best_slot;
+  mind_id_[a] = best_slot != 0 ? id_[best_slot] : 0;
 }
 
 template <class Entry>
@@ -843,7 +850,15 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
   // The new row's minimum so far and its first slot (writing only).
   long double best = part.best;
   uint32_t best_slot = part.best_slot;
-  const ExactValues* const exact = exact_;
+  // With exact ties: values from d_lo to d_hi may tie, and values up to best_limit may be the
+  // new row's minimum (wide bounds: the candidates are decided after the pass).
+  long double d_lo = 0, d_hi = 0, best_limit = kInf;
+  if constexpr (kExact) {
+    const long double reach = 2 * exact_->Reach(d_min);
+    d_lo = d_min - reach;
+    d_hi = d_min + reach;
+    best_limit = best + 2 * exact_->Reach(best);
+  }
   // Returns true at a slot tied to a member (a new member: the pass stops writing there).
   const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
     uint64_t sx, sy;
@@ -858,7 +873,7 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
       // Decided after the pass, on the exact values (which take the caller's thread).
       (void)sx;
       (void)sy;
-      if (exact->Near(vx, d_min) || exact->Near(vy, d_min)) [[unlikely]] {
+      if ((vx >= d_lo && vx <= d_hi) || (vy >= d_lo && vy <= d_hi)) [[unlikely]] {
         part.near.push_back(t);
         tied = true;
       }
@@ -880,11 +895,12 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
     Put(entry, v);
     if constexpr (kExact) {
       // Every slot that came within rounding of the minimum so far is a candidate.
-      if (v <= best || exact->Near(v, best)) [[unlikely]] {
+      if (v <= best_limit) [[unlikely]] {
         part.near_best.push_back(t);
         if (Better(v, t, best, best_slot)) {
           best = v;
           best_slot = t;
+          best_limit = best + 2 * exact_->Reach(best);
         }
       }
     } else if (v <= best && Better(v, t, best, best_slot)) [[unlikely]] {
@@ -1024,6 +1040,7 @@ bool Clustering<Entry>::Cluster() {
   active_.assign(n + 1, 0);
   nn_.assign(n + 1, 0);
   mind_.assign(n + 1, kInf);
+  if (exact_ != nullptr) mind_id_.assign(n + 1, 0);
   kept_.resize((n + 1) * size_t{kKept});
   kept_count_.assign(n + 1, 0);
   kept_next_.assign(n + 1, 0);
@@ -1184,6 +1201,7 @@ bool Clustering<Entry>::Cluster() {
     const size_t m = pair_only ? 0 : slots_.size();
     if (!pair_only) best = kInf, best_slot = 0;
     const long double divisor = static_cast<long double>(s);
+    long double best_limit = exact_ != nullptr ? best + 2 * exact_->Reach(best) : kInf;
     const uint32_t* sl = slots_.data();
     for (size_t q = 0; q < m; ++q) {
       if (q + kAhead < m && sl[q + kAhead] > new_slot)
@@ -1194,11 +1212,12 @@ bool Clustering<Entry>::Cluster() {
       Put(t < new_slot ? w_ + rn + t - 1 : w_ + Row(t) + new_slot - 1, v);
       if (exact_ != nullptr) [[unlikely]] {
         // Every slot that came within rounding of the minimum so far is a candidate.
-        if (v <= best || exact_->Near(v, best)) {
+        if (v <= best_limit) {
           row_near_.push_back(t);
           if (Better(v, t, best, best_slot)) {
             best = v;
             best_slot = t;
+            best_limit = best + 2 * exact_->Reach(best);
           }
         }
       } else if (Better(v, t, best, best_slot)) {
@@ -1208,7 +1227,10 @@ bool Clustering<Entry>::Cluster() {
     }
     Put(w_ + rn + new_slot - 1, 0);
     id_[new_slot] = n + new_node;
-    if (exact_ != nullptr && best_slot != 0) ExactRowMinimum(new_slot, best, best_slot);
+    if (exact_ != nullptr) {
+      if (best_slot != 0) ExactRowMinimum(new_slot, best, best_slot);
+      mind_id_[new_slot] = best_slot != 0 ? id_[best_slot] : 0;
+    }
     active_[new_slot] = 1;
     order_.push_back(new_slot);
     mind_[new_slot] = best;
@@ -1335,8 +1357,10 @@ struct UPGMAWorkspace::Impl {
   bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
            const LabelList& labels, Reporter& reporter, EntryKind kind) {
     size_t packed_from = g_packed_from_bytes.load();
+    // Exact ties keep the pass on the extended-precision unit, which packing slows down.
     if (packed_from == kPackedFromDefault)
-      packed_from = VectorPass() ? kPackedFromBytes : kPackedFromBytesUnitOnly;
+      packed_from =
+          VectorPass() && kind == EntryKind::Measured ? kPackedFromBytes : kPackedFromBytesUnitOnly;
     ExactValues* values = kind == EntryKind::CountQuotients ? &exact : nullptr;
     const bool ok =
         matrix.v.size() * sizeof(long double) >= packed_from

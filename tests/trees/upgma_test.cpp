@@ -703,7 +703,8 @@ TEST(UPGMAExactTies, MatchTheExactPlainProcedureOnBandData) {
     const WithoutVectorPass unit(layout_kind == 3);
     for (int run = 0; run < 40; ++run) {
       std::mt19937_64 rng(static_cast<uint64_t>(run) * 7919 + 28);
-      const auto n = static_cast<uint16_t>(3 + rng() % 22);
+      // Two larger ones, where clusters of clusters tie.
+      const auto n = static_cast<uint16_t>(run < 2 ? 60 + rng() % 40 : 3 + rng() % 22);
       const auto loci = static_cast<uint16_t>(2 + rng() % 14);
       const int missing = run % 2 == 0 ? 0 : 15;
       const BandData bands = RandomBands(rng, n, loci, missing);
