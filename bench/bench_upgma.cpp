@@ -3,6 +3,7 @@
 //   kind 0  uniform random distances in [0, 1) (ties rare)
 //   kind 1  distances on a grid of tenths (ties and chains of ties everywhere)
 //   kind 2  1 - standard Jaccard of random band data, 500 loci, 40 % presences, 5 % missing
+//   kind 3  the standard Jaccard similarities of kind 2 themselves
 // Times cover the whole call, the copy of the input into the working triangle included (the
 // fast clustering reuses its workspace from one iteration to the next). `threads` is how many
 // threads the call may use: the copy, and from 2048 active clusters on the pass after each join
@@ -66,7 +67,7 @@ SimilarityMatrix Make(int kind, uint16_t n) {
         c01 += std::popcount(~present[a] & present[b] & both);
       }
       const long double s = c11 == 0 ? 0.0L : static_cast<long double>(c11) / (c11 + c10 + c01);
-      d.At(i, j) = 1 - s;
+      d.At(i, j) = kind == 3 ? s : 1 - s;
     }
   }
   return d;
@@ -85,21 +86,25 @@ const SimilarityMatrix& Distances(int kind, uint16_t n) {
 }
 
 const char* KindName(int kind) {
-  return kind == 0 ? "uniform" : kind == 1 ? "grid of tenths" : "Jaccard 500 loci";
+  return kind == 0   ? "uniform"
+         : kind == 1 ? "grid of tenths"
+         : kind == 2 ? "Jaccard 500 loci"
+                     : "Jaccard 500 loci, similarities";
 }
 
 // The fast clustering of m (as distances, or as similarities whose 1 - s it clusters), its copy
 // into the working triangle on `threads` threads.
 void RunFast(benchmark::State& state, const SimilarityMatrix& m, bool similarities,
-             unsigned threads, int kind) {
+             unsigned threads, int kind, EntryKind entries = EntryKind::Measured) {
   QuietReporter reporter;
   NodeTable nodes;
   UPGMAWorkspace workspace;
   const unsigned before = DefaultThreads();
   SetDefaultThreads(threads);
   for (auto _ : state) {
-    const bool ok = similarities ? UPGMAOfSimilarities(m, nodes, m.n, {}, reporter, &workspace)
-                                 : UPGMA(m, nodes, m.n, {}, reporter, &workspace);
+    const bool ok = similarities
+                        ? UPGMAOfSimilarities(m, nodes, m.n, {}, reporter, &workspace, entries)
+                        : UPGMA(m, nodes, m.n, {}, reporter, &workspace, entries);
     benchmark::DoNotOptimize(ok);
   }
   SetDefaultThreads(before);
@@ -119,6 +124,14 @@ void BM_UPGMA_FastOfSimilarities(benchmark::State& state) {
   SimilarityMatrix s = Distances(kind, static_cast<uint16_t>(state.range(1)));
   for (long double& v : s.v) v = 1 - v;
   RunFast(state, s, true, 1, kind);
+}
+
+// Ties decided on exact values: the grid of tenths as distances (quotients k / 10), and the
+// Jaccard similarities as the tree command clusters them.
+void BM_UPGMA_FastExact(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<uint16_t>(state.range(1));
+  RunFast(state, Distances(kind, n), kind == 3, 1, kind, EntryKind::CountQuotients);
 }
 
 // The fast clustering with its pair passes on the extended-precision unit alone, as on a
@@ -170,6 +183,11 @@ BENCHMARK(BM_UPGMA_Fast)
 BENCHMARK(BM_UPGMA_FastOfSimilarities)
     ->ArgNames({"kind", "n"})
     ->ArgsProduct({{2}, {2000, 5000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_UPGMA_FastExact)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{1, 3}, {1000, 2000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_UPGMA_FastWithoutVectorPass)

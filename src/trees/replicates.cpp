@@ -112,7 +112,12 @@ class Series {
       out.matrix_block = Block(w.mean, labels_, s_.matrix_title(i));
       out.variance_block = Block(w.variance, labels_, s_.variance_title(i));
     }
-    if (!UPGMAOfSimilarities(*tree_of, w.nodes, n_, labels_, reporter, &w.workspace)) return;
+    // A standard matrix of Jaccard, Dice or SMC holds quotients of counts: exact ties.
+    const EntryKind entries = s_.kind == SeriesKind::BootstrapStandard && s_.coefficient != kNeiLi
+                                  ? EntryKind::CountQuotients
+                                  : EntryKind::Measured;
+    if (!UPGMAOfSimilarities(*tree_of, w.nodes, n_, labels_, reporter, &w.workspace, entries))
+      return;
     std::optional<std::string> text = NewickText(w.nodes, Str20(s_.tree_name(i)), reporter);
     if (!text) return;
     out.tree = std::move(*text);

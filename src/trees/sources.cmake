@@ -19,3 +19,7 @@ find_package(Threads REQUIRED)
 target_link_libraries(velkcore PUBLIC Threads::Threads)
 # Tree lines read for drawing, and their layout.
 target_sources(velkcore PRIVATE trees/tree_shape.cpp)
+# Exact ties of UPGMA over quotients of counts: rationals from GMP.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GMPXX REQUIRED IMPORTED_TARGET gmpxx)
+target_link_libraries(velkcore PUBLIC PkgConfig::GMPXX)

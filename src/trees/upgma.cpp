@@ -1,5 +1,7 @@
 #include "trees/upgma.h"
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -186,6 +189,121 @@ void FirstMinimum(const Entry* v, uint32_t count, long double& minimum, uint32_t
   kept_count = static_cast<uint8_t>(size);
 }
 
+// The exact rational value of a long double.
+mpq_class ExactOf(long double v) {
+  if (v == 0 || !std::isfinite(v)) return 0;  // non-finite values never come near another
+  int e = 0;
+  const long double f = std::frexp(std::fabs(v), &e);  // |v| = f 2^e, f in [0.5, 1)
+  const auto m = static_cast<uint64_t>(std::ldexp(f, 64));
+  mpq_class r{mpz_class{static_cast<unsigned long>(m)}};
+  if (e > 64)
+    mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<unsigned long>(e - 64));
+  else
+    mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<unsigned long>(64 - e));
+  return v < 0 ? mpq_class(-r) : r;
+}
+
+// Exact values of the clustering's entries for EntryKind::CountQuotients: a pair of individuals
+// has its quotient (1 - it for similarities), a pair with a joined cluster the plain mean over
+// that cluster's members, as the long doubles are made. Values are kept by the pair's cluster
+// identifiers, which are never reused, so a value once found stays right for the whole run.
+class ExactValues {
+ public:
+  void Start(const long double* source, bool one_minus, uint32_t n) {
+    source_ = source;
+    one_minus_ = one_minus;
+    n_ = n;
+    values_.clear();
+    first_.assign(2 * static_cast<size_t>(n) + 1, 0);
+    count_.assign(2 * static_cast<size_t>(n) + 1, 0);
+    members_.clear();
+    // Rounding takes an entry less than (n + 1) 2^-63 from its exact value (an individuals'
+    // pair 2^-64, each join up to (s / 2 + 1) 2^-64 more, and the joins hold at most 2n
+    // members in all); twice that, with room to spare, tells values that may be equal.
+    tolerance_ = std::ldexp(static_cast<long double>(n) + 1, -60);
+  }
+
+  // The members of node `node` (a joined cluster), as cluster identifiers.
+  void AddCluster(uint16_t node, const std::vector<uint32_t>& ids) {
+    first_[node] = static_cast<uint32_t>(members_.size());
+    count_[node] = static_cast<uint32_t>(ids.size());
+    members_.insert(members_.end(), ids.begin(), ids.end());
+  }
+
+  // How far rounding can take values about v from each other.
+  long double Reach(long double v) const { return tolerance_ * std::max(1.0L, std::fabs(v)); }
+  // Whether a and b lie so close that only their exact values tell their order.
+  bool Near(long double a, long double b) const { return std::fabs(a - b) <= Reach(a); }
+
+  // The order of entry a (value va, clusters a1 and a2) and entry b: -1, 0 or 1.
+  int Compare(long double va, uint32_t a1, uint32_t a2, long double vb, uint32_t b1, uint32_t b2) {
+    // Two pairs of individuals: distinct quotients of this size lie much further apart than
+    // rounding can take them, so their long doubles compare as they do.
+    if (!Near(va, vb) || std::max({a1, a2, b1, b2}) <= n_) return (va > vb) - (va < vb);
+    const mpq_class& x = Value(a1, a2);
+    const int c = cmp(x, Value(b1, b2));
+    return (c > 0) - (c < 0);
+  }
+
+  // The exact value of the entry of clusters a and b (both active together at some time).
+  const mpq_class& Value(uint32_t a, uint32_t b) {
+    if (const auto it = values_.find(Key(a, b)); it != values_.end()) return it->second;
+    stack_.assign(1, {a, b});
+    while (!stack_.empty()) {
+      const auto [x, y] = stack_.back();
+      const uint64_t key = Key(x, y);
+      if (values_.count(key) != 0) {
+        stack_.pop_back();
+        continue;
+      }
+      const uint32_t hi = std::max(x, y), lo = std::min(x, y);
+      if (hi <= n_) {
+        values_.emplace(key, Leaf(hi, lo));
+        stack_.pop_back();
+        continue;
+      }
+      // The newer cluster was made from members that were all there with the other one.
+      const uint32_t node = hi - n_;
+      const uint32_t* members = members_.data() + first_[node];
+      bool ready = true;
+      for (uint32_t k = 0; k < count_[node]; ++k) {
+        if (values_.count(Key(members[k], lo)) == 0) {
+          stack_.push_back({members[k], lo});
+          ready = false;
+        }
+      }
+      if (!ready) continue;
+      mpq_class sum = 0;
+      for (uint32_t k = 0; k < count_[node]; ++k) sum += values_.find(Key(members[k], lo))->second;
+      sum /= count_[node];
+      values_.emplace(key, std::move(sum));
+      stack_.pop_back();
+    }
+    return values_.find(Key(a, b))->second;
+  }
+
+ private:
+  static uint64_t Key(uint32_t a, uint32_t b) {
+    return (uint64_t{std::max(a, b)} << 32) | std::min(a, b);
+  }
+  // Individuals i > j: the quotient behind the caller's entry, or the entry's own value.
+  mpq_class Leaf(uint32_t i, uint32_t j) const {
+    const long double v = source_[Row(i) + j - 1];
+    uint64_t p = 0, q = 0;
+    if (!QuotientOf(v, p, q)) return ExactOf(one_minus_ ? 1 - v : v);
+    mpq_class r(mpz_class{static_cast<unsigned long>(p)}, mpz_class{static_cast<unsigned long>(q)});
+    return one_minus_ ? mpq_class(1 - r) : r;
+  }
+
+  const long double* source_ = nullptr;
+  bool one_minus_ = false;
+  uint32_t n_ = 0;
+  long double tolerance_ = 0;
+  std::unordered_map<uint64_t, mpq_class> values_;
+  std::vector<uint32_t> first_, count_, members_;  // node -> its members' identifiers
+  std::vector<std::pair<uint32_t, uint32_t>> stack_;
+};
+
 // Removes v's entries at `positions` (distinct, any order; sorted here), moving each run between
 // them once.
 void ErasePositions(std::vector<uint32_t>& v, std::vector<uint32_t>& positions) {
@@ -225,8 +343,9 @@ template <class Entry>
 class Clustering {
  public:
   // Copies the matrix (as 1 - s when `similarities`) into the working triangle and clusters it.
+  // With `exact`, the matrix holds quotients of counts and ties are decided on exact values.
   bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
-           const LabelList& labels, Reporter& reporter, TriangleBuffer& buffer);
+           const LabelList& labels, Reporter& reporter, TriangleBuffer& buffer, ExactValues* exact);
 
  private:
   bool Cluster();
@@ -251,12 +370,32 @@ class Clustering {
     return b == 0 || (active_[b] && id_[b] < id_[a]);
   }
   void RefreshRow(uint32_t a);
+  // After a row's minimum changed: back to its place in the queue. (A refresh only raises a
+  // minimum, but with exact ties the one chosen can lie a rounding below the bound it had.)
+  void Resift(uint32_t a) {
+    SiftDown(hpos_[a]);
+    if (exact_ != nullptr) SiftUp(hpos_[a]);
+  }
+  // With exact ties: the row holding the first smallest distance in matrix order, given the top
+  // of the queue (with its neighbour valid). Rows whose minima lie within rounding of it are
+  // brought up to date and compared on their exact values.
+  uint32_t ExactFirstRow(uint32_t a);
+  // With exact ties: a joined cluster's row minimum, compared on exact values.
+  void ExactRefreshRow(uint32_t a);
+  // With exact ties: the new row's minimum among the slots in row_near_ (all those within
+  // rounding of the smallest long double `best`).
+  void ExactRowMinimum(uint32_t new_slot, long double& best, uint32_t& best_slot);
+  // Whether entry v of clusters (slots) a and t ties with the smallest distance of the step.
+  bool ExactTie(long double v, uint32_t a, uint32_t t) const {
+    return exact_->Near(v, pass_d_min_) &&
+           exact_->Compare(v, id_[a], id_[t], pass_d_min_, tie_id_a_, tie_id_b_) == 0;
+  }
   long double Height(uint32_t k) const;
   bool FusedPairPass(uint32_t x, uint32_t y, long double d_min, uint32_t new_slot,
                      std::vector<uint32_t>& members);
   struct PassPart;
   void RunPart(size_t k);
-  template <bool kWrite>
+  template <bool kWrite, bool kExact>
   size_t WalkPart(PassPart& part, size_t from, size_t to);
   size_t VectorWalk(PassPart& part);
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
@@ -300,6 +439,13 @@ class Clustering {
   std::vector<uint32_t> members_;
   std::vector<Entry> saved_;     // slot t -> entry (new slot, t) before the pair pass wrote it
   std::vector<uint32_t> found_;  // members found by the pass at work, in slot order
+  // Exact ties: the values, the first pair's identifiers, the new row's candidates for its
+  // minimum, and scratch lists.
+  ExactValues* exact_ = nullptr;
+  uint32_t tie_id_a_ = 0, tie_id_b_ = 0;
+  std::vector<uint32_t> mind_id_;  // joined cluster's slot -> identifier of its minimum's cluster
+  std::vector<uint32_t> row_near_, candidates_, member_ids_;
+  std::vector<size_t> heap_stack_;
 
   // The pair pass at work: its pair (the new cluster takes the higher slot), smallest distance
   // and the members' positions in slots_.
@@ -314,6 +460,9 @@ class Clustering {
     long double best = kInf;
     uint32_t best_slot = 0;
     std::vector<uint32_t> tied_x, tied_y;  // members it found tied to x and to y, in slot order
+    // With exact ties: slots within rounding of the smallest distance (decided after the pass),
+    // and those that came within rounding of the new row's minimum so far.
+    std::vector<uint32_t> near, near_best;
   };
   PassPart parts_[2];
   HelperThread* helper_ = nullptr;  // runs the second part of large passes, when there is one
@@ -368,6 +517,9 @@ void Clustering<Entry>::HeapRemove(uint32_t slot) {
 
 template <class Entry>
 void Clustering<Entry>::RefreshRow(uint32_t a) {
+  // Rows of individuals hold pairs of individuals alone, whose long doubles order as their
+  // exact values do; a joined cluster's row goes by its exact values.
+  if (exact_ != nullptr && id_[a] > n_) return ExactRefreshRow(a);
   // A row only loses entries and its values never change, so while one of the smallest entries
   // kept from its first reading is still in it, the first such is its minimum. (The rows of the
   // individuals are the ones read cold from memory; a joined cluster's row was just written.)
@@ -407,6 +559,96 @@ void Clustering<Entry>::RefreshRow(uint32_t a) {
   }
   mind_[a] = best;
   nn_[a] = best_slot;
+}
+
+template <class Entry>
+void Clustering<Entry>::ExactRefreshRow(uint32_t a) {
+  // The old minimum is a lower bound of the row's exact values: the first entry equal to it is
+  // the answer.
+  const long double bound = mind_[a];
+  const uint32_t bound_id = mind_id_[a];
+  long double best = kInf;
+  uint32_t best_slot = 0;
+  const uint32_t* ord = order_.data();
+  for (size_t q = 0; ord[q] != a; ++q) {
+    const uint32_t t = ord[q];
+    const long double v = D(a, t);
+    if (best_slot == 0 || !exact_->Near(v, best)) {
+      if (!(v < best)) continue;
+    } else if (exact_->Compare(v, id_[a], id_[t], best, id_[a], id_[best_slot]) >= 0) {
+      continue;  // an equal one further on stays behind the first
+    }
+    best = v;
+    best_slot = t;
+    if (bound_id != 0 && exact_->Near(v, bound) &&
+        exact_->Compare(v, id_[a], id_[t], bound, id_[a], bound_id) == 0)
+      break;
+  }
+  mind_[a] = best;
+  nn_[a] = best_slot;
+  mind_id_[a] = best_slot != 0 ? id_[best_slot] : 0;
+}
+
+template <class Entry>
+uint32_t Clustering<Entry>::ExactFirstRow(uint32_t a) {
+  for (;;) {
+    const long double top = mind_[a];
+    if (!(top < 1000)) return a;
+    // Every row whose minimum can come within rounding of the top's. A stale minimum is a lower
+    // bound of its row's exact values; where it lies beyond rounding of the top, so does the row
+    // (and, by the queue's order, every row below it).
+    candidates_.clear();
+    heap_stack_.assign(1, 0);
+    while (!heap_stack_.empty()) {
+      const size_t i = heap_stack_.back();
+      heap_stack_.pop_back();
+      if (i >= heap_.size()) continue;
+      const uint32_t b = heap_[i];
+      if (!(b == a || exact_->Near(mind_[b], top) || mind_[b] < top)) continue;
+      if (b != a) candidates_.push_back(b);
+      heap_stack_.push_back(2 * i + 1);
+      heap_stack_.push_back(2 * i + 2);
+    }
+    bool refreshed = false;
+    for (const uint32_t b : candidates_) {
+      if (NeighbourValid(b)) continue;
+      RefreshRow(b);
+      Resift(b);
+      refreshed = true;
+    }
+    if (refreshed) {
+      a = heap_[0];
+      while (!NeighbourValid(a)) {
+        RefreshRow(a);
+        Resift(a);
+        a = heap_[0];
+      }
+      continue;
+    }
+    uint32_t best = a;
+    for (const uint32_t b : candidates_) {
+      if (nn_[b] == 0) continue;
+      const int c =
+          exact_->Compare(mind_[b], id_[b], id_[nn_[b]], mind_[best], id_[best], id_[nn_[best]]);
+      if (c < 0 || (c == 0 && id_[b] < id_[best])) best = b;
+    }
+    return best;
+  }
+}
+
+template <class Entry>
+void Clustering<Entry>::ExactRowMinimum(uint32_t new_slot, long double& best, uint32_t& best_slot) {
+  const long double smallest = best;
+  for (const uint32_t t : row_near_) {
+    if (t == best_slot || !active_[t] || t == new_slot) continue;
+    const long double v = D(new_slot, t);
+    if (!exact_->Near(v, smallest) && !(v < smallest)) continue;
+    const int c = exact_->Compare(v, id_[new_slot], id_[t], best, id_[new_slot], id_[best_slot]);
+    if (c < 0 || (c == 0 && id_[t] < id_[best_slot])) {
+      best = v;
+      best_slot = t;
+    }
+  }
 }
 
 template <class Entry>
@@ -482,6 +724,20 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
         sum_[t] = sum;
       }
     }
+    if (exact_ != nullptr) {
+      // The slots near the smallest distance, on their exact values: tied to x, else to y.
+      for (size_t k = 0; k < part_count; ++k) {
+        for (const uint32_t t : parts_[k].near) {
+          if (ExactTie(D(x, t), x, t))
+            parts_[k].tied_x.push_back(t);
+          else if (ExactTie(D(y, t), y, t))
+            parts_[k].tied_y.push_back(t);
+          else
+            continue;
+          in_set_[t] = 1;
+        }
+      }
+    }
     // Those tied to x first, then those tied to y, each in identifier order.
     for (auto list : {&PassPart::tied_x, &PassPart::tied_y}) {
       found_.clear();
@@ -497,6 +753,9 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
       pair_best_ = second.best;
       pair_best_slot_ = second.best_slot;
     }
+    if (exact_ != nullptr)
+      for (size_t k = 0; k < part_count; ++k)
+        row_near_.insert(row_near_.end(), parts_[k].near_best.begin(), parts_[k].near_best.end());
   }
   // Otherwise the new row is made again once all members are known.
   return pair_only;
@@ -510,15 +769,23 @@ void Clustering<Entry>::RunPart(size_t k) {
   PassPart& part = parts_[k];
   part.tied_x.clear();
   part.tied_y.clear();
+  part.near.clear();
+  part.near_best.clear();
   part.first_tie = n_ + 1;
   part.pair_only = true;
   part.best = kInf;
   part.best_slot = 0;
-  const size_t tie = vector_pass_ ? VectorWalk(part) : WalkPart<true>(part, part.q0, part.q1);
+  const bool exact = exact_ != nullptr;
+  const size_t tie = vector_pass_ ? VectorWalk(part)
+                     : exact      ? WalkPart<true, true>(part, part.q0, part.q1)
+                                  : WalkPart<true, false>(part, part.q0, part.q1);
   if (tie == part.q1) return;
   part.first_tie = slots_[tie];
   part.pair_only = false;
-  WalkPart<false>(part, tie + 1, part.q1);
+  if (exact)
+    WalkPart<false, true>(part, tie + 1, part.q1);
+  else
+    WalkPart<false, false>(part, tie + 1, part.q1);
 }
 
 // The writing walk of a part in vector lanes, handing the groups of four it does not take (a
@@ -547,7 +814,8 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
   size_t stretch = 4;
   for (;;) {
     // The lanes order the minimum by its bits, which only holds for +0, positive and +Inf.
-    if (std::signbit(part.best) || std::isnan(part.best)) return WalkPart<true>(part, q, part.q1);
+    if (std::signbit(part.best) || std::isnan(part.best))
+      return WalkPart<true, false>(part, q, part.q1);
     ReadParts(&part.best, walk.best_significand, walk.best_exponent);
     walk.best_slot = part.best_slot;
     const size_t stop = upgma_pass::Walk(walk, q);
@@ -559,7 +827,7 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
     if (stop >= part.q1) return part.q1;
     stretch = stop == q ? std::min<size_t>(2 * stretch, 256) : 4;
     const size_t end = std::min(stop + stretch, part.q1);
-    const size_t tied = WalkPart<true>(part, stop, end);
+    const size_t tied = WalkPart<true, false>(part, stop, end);
     if (tied < end) return tied;
     q = end;
   }
@@ -569,7 +837,7 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
 // first slot tied to a member, after summing it, and returns its position (`to`: none), and
 // carries the part's minimum on; otherwise it sums every slot and returns `to`.
 template <class Entry>
-template <bool kWrite>
+template <bool kWrite, bool kExact>
 size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
   const uint32_t x = pass_x_, y = pass_y_, new_slot = std::max(x, y);
   const long double d_min = pass_d_min_;
@@ -582,6 +850,15 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
   // The new row's minimum so far and its first slot (writing only).
   long double best = part.best;
   uint32_t best_slot = part.best_slot;
+  // With exact ties: values from d_lo to d_hi may tie, and values up to best_limit may be the
+  // new row's minimum (wide bounds: the candidates are decided after the pass).
+  long double d_lo = 0, d_hi = 0, best_limit = kInf;
+  if constexpr (kExact) {
+    const long double reach = 2 * exact_->Reach(d_min);
+    d_lo = d_min - reach;
+    d_hi = d_min + reach;
+    best_limit = best + 2 * exact_->Reach(best);
+  }
   // Returns true at a slot tied to a member (a new member: the pass stops writing there).
   const auto visit = [&](uint32_t t, Entry* ex, Entry* ey) {
     uint64_t sx, sy;
@@ -592,8 +869,16 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
     const long double vy = Get(ey);
     sum += vy;
     bool tied = false;
-    if (((sx == d_significand) | (sy == d_significand)) && (vx == d_min || vy == d_min) &&
-        !in_set_[t]) [[unlikely]] {
+    if constexpr (kExact) {
+      // Decided after the pass, on the exact values (which take the caller's thread).
+      (void)sx;
+      (void)sy;
+      if ((vx >= d_lo && vx <= d_hi) || (vy >= d_lo && vy <= d_hi)) [[unlikely]] {
+        part.near.push_back(t);
+        tied = true;
+      }
+    } else if (((sx == d_significand) | (sy == d_significand)) && (vx == d_min || vy == d_min) &&
+               !in_set_[t]) [[unlikely]] {
       in_set_[t] = 1;
       (vx == d_min ? part.tied_x : part.tied_y).push_back(t);
       tied = true;
@@ -608,8 +893,18 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
     const long double v = sum * 0.5L;               // exactly sum / 2, without a division
     std::memcpy(&saved_[t], entry, sizeof *entry);  // a plain copy, not an x87 load and store
     Put(entry, v);
-    // One comparison on the common path: most values are above the row's minimum so far.
-    if (v <= best && Better(v, t, best, best_slot)) [[unlikely]] {
+    if constexpr (kExact) {
+      // Every slot that came within rounding of the minimum so far is a candidate.
+      if (v <= best_limit) [[unlikely]] {
+        part.near_best.push_back(t);
+        if (Better(v, t, best, best_slot)) {
+          best = v;
+          best_slot = t;
+          best_limit = best + 2 * exact_->Reach(best);
+        }
+      }
+    } else if (v <= best && Better(v, t, best, best_slot)) [[unlikely]] {
+      // One comparison on the common path: most values are above the row's minimum so far.
       best = v;
       best_slot = t;
     }
@@ -670,7 +965,7 @@ long double Clustering<Entry>::Height(uint32_t k) const {
 template <class Entry>
 bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes,
                             uint16_t n, const LabelList& labels, Reporter& reporter,
-                            TriangleBuffer& buffer) {
+                            TriangleBuffer& buffer, ExactValues* exact) {
   nodes.Clear();
   if (n < 2) {
     reporter.Error(kTooFewForTree);
@@ -694,7 +989,9 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   if (AvailableThreads() >= 2 && n >= g_split_from.load(std::memory_order_relaxed))
     helper = std::make_unique<HelperThread>();
   helper_ = helper.get();
-  vector_pass_ = VectorPass();
+  exact_ = exact;
+  if (exact_ != nullptr) exact_->Start(source_, one_minus_, n);
+  vector_pass_ = VectorPass() && exact_ == nullptr;
   const bool ok = Cluster();
   helper_ = nullptr;
   return ok;
@@ -743,6 +1040,7 @@ bool Clustering<Entry>::Cluster() {
   active_.assign(n + 1, 0);
   nn_.assign(n + 1, 0);
   mind_.assign(n + 1, kInf);
+  if (exact_ != nullptr) mind_id_.assign(n + 1, 0);
   kept_.resize((n + 1) * size_t{kKept});
   kept_count_.assign(n + 1, 0);
   kept_next_.assign(n + 1, 0);
@@ -750,7 +1048,8 @@ bool Clustering<Entry>::Cluster() {
   slots_.reserve(n);
   // The pass's lists never grow past n, so a pass on the helper never allocates.
   for (auto* list :
-       {&found_, &parts_[0].tied_x, &parts_[0].tied_y, &parts_[1].tied_x, &parts_[1].tied_y})
+       {&found_, &parts_[0].tied_x, &parts_[0].tied_y, &parts_[1].tied_x, &parts_[1].tied_y,
+        &parts_[0].near, &parts_[1].near, &parts_[0].near_best, &parts_[1].near_best})
     list->reserve(n + 1);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
@@ -780,9 +1079,10 @@ bool Clustering<Entry>::Cluster() {
     uint32_t a = heap_[0];
     while (!NeighbourValid(a)) {
       RefreshRow(a);
-      SiftDown(hpos_[a]);
+      Resift(a);
       a = heap_[0];
     }
+    if (exact_ != nullptr) a = ExactFirstRow(a);
     const long double d_min = mind_[a];
     if (nn_[a] == 0 || !(d_min < 1000)) {
       // No entry below the starting value 1000: the search gives 0, which no entry equals.
@@ -805,6 +1105,9 @@ bool Clustering<Entry>::Cluster() {
     // each row below is visited once instead of three times. A tie found on the way means more
     // members: the entries overwritten so far are put back where the clustering still reads
     // them, and the new row is made again below.
+    tie_id_a_ = id_[a];
+    tie_id_b_ = id_[nn_[a]];
+    row_near_.clear();
     members.clear();
     members.push_back(a);
     members.push_back(nn_[a]);
@@ -825,7 +1128,7 @@ bool Clustering<Entry>::Cluster() {
         if (t == x) continue;
         const long double v = Get(t < x ? w_ + rx + t - 1 : w_ + Row(t) + x - 1);
         sum_[t] += v;
-        if (v == d_min && !in_set_[t]) {
+        if (!in_set_[t] && (exact_ == nullptr ? v == d_min : ExactTie(v, x, t))) {
           in_set_[t] = 1;
           found_.push_back(t);
         }
@@ -861,6 +1164,11 @@ bool Clustering<Entry>::Cluster() {
     }
     nodes_->Add(kNewNodeLabel, 0, 0, static_cast<uint16_t>(s));
     first_child_[new_node] = first_child;
+    if (exact_ != nullptr) {
+      member_ids_.clear();
+      for (const uint32_t x : members) member_ids_.push_back(id_[x]);
+      exact_->AddCluster(new_node, member_ids_);
+    }
 
     // The members leave; the others keep their order.
     for (const uint32_t x : members) {
@@ -893,6 +1201,7 @@ bool Clustering<Entry>::Cluster() {
     const size_t m = pair_only ? 0 : slots_.size();
     if (!pair_only) best = kInf, best_slot = 0;
     const long double divisor = static_cast<long double>(s);
+    long double best_limit = exact_ != nullptr ? best + 2 * exact_->Reach(best) : kInf;
     const uint32_t* sl = slots_.data();
     for (size_t q = 0; q < m; ++q) {
       if (q + kAhead < m && sl[q + kAhead] > new_slot)
@@ -901,13 +1210,27 @@ bool Clustering<Entry>::Cluster() {
       if (t == new_slot) continue;
       const long double v = sum_[t] / divisor;
       Put(t < new_slot ? w_ + rn + t - 1 : w_ + Row(t) + new_slot - 1, v);
-      if (Better(v, t, best, best_slot)) {
+      if (exact_ != nullptr) [[unlikely]] {
+        // Every slot that came within rounding of the minimum so far is a candidate.
+        if (v <= best_limit) {
+          row_near_.push_back(t);
+          if (Better(v, t, best, best_slot)) {
+            best = v;
+            best_slot = t;
+            best_limit = best + 2 * exact_->Reach(best);
+          }
+        }
+      } else if (Better(v, t, best, best_slot)) {
         best = v;
         best_slot = t;
       }
     }
     Put(w_ + rn + new_slot - 1, 0);
     id_[new_slot] = n + new_node;
+    if (exact_ != nullptr) {
+      if (best_slot != 0) ExactRowMinimum(new_slot, best, best_slot);
+      mind_id_[new_slot] = best_slot != 0 ? id_[best_slot] : 0;
+    }
     active_[new_slot] = 1;
     order_.push_back(new_slot);
     mind_[new_slot] = best;
@@ -986,19 +1309,65 @@ void Means(const long double*, const long double*, long double*, bool* done, siz
 }  // namespace upgma_pass
 #endif
 
+// The fraction p / q with q <= kMaxQuotientDenominator that v was rounded from lies within 2^-64
+// of v, much nearer than 1 / (2 q^2), so it is a convergent of v's continued fraction, and the
+// next convergent's denominator is far past the bound: the last convergent within the bound is
+// the candidate, and rounding it again must give v.
+bool QuotientOf(long double v, uint64_t& p, uint64_t& q) {
+  if (!(v >= 0 && v <= 1)) return false;
+  if (v == 0) {
+    p = 0;
+    q = 1;
+    return true;
+  }
+  int e = 0;
+  const auto m = static_cast<uint64_t>(std::ldexp(std::frexp(v, &e), 64));
+  const int k = 64 - e;  // v = m / 2^k
+  if (k > 127) return false;
+  using Wide = unsigned __int128;
+  constexpr uint64_t kMax = kMaxQuotientDenominator;
+  Wide r0 = m, r1 = Wide{1} << k;
+  uint64_t p2 = 0, p1 = 1, q2 = 1, q1 = 0;
+  while (r1 != 0) {
+    const Wide a = r0 / r1;
+    if (q1 != 0 && a > (kMax - q2) / q1) break;
+    const auto next_q = static_cast<uint64_t>(a * q1 + q2);
+    if (next_q > kMax) break;
+    const auto next_p = static_cast<uint64_t>(a * p1 + p2);
+    p2 = p1;
+    p1 = next_p;
+    q2 = q1;
+    q1 = next_q;
+    const Wide rest = r0 - a * r1;
+    r0 = r1;
+    r1 = rest;
+  }
+  if (q1 == 0) return false;
+  p = p1;
+  q = q1;
+  return static_cast<long double>(p) / static_cast<long double>(q) == v;
+}
+
 struct UPGMAWorkspace::Impl {
   TriangleBuffer buffer;
   Clustering<long double> plain;
   Clustering<Packed> packed;
+  ExactValues exact;
 
   bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
-           const LabelList& labels, Reporter& reporter) {
+           const LabelList& labels, Reporter& reporter, EntryKind kind) {
     size_t packed_from = g_packed_from_bytes.load();
+    // Exact ties keep the pass on the extended-precision unit, which packing slows down.
     if (packed_from == kPackedFromDefault)
-      packed_from = VectorPass() ? kPackedFromBytes : kPackedFromBytesUnitOnly;
-    if (matrix.v.size() * sizeof(long double) >= packed_from)
-      return packed.Run(matrix, similarities, nodes, n, labels, reporter, buffer);
-    return plain.Run(matrix, similarities, nodes, n, labels, reporter, buffer);
+      packed_from =
+          VectorPass() && kind == EntryKind::Measured ? kPackedFromBytes : kPackedFromBytesUnitOnly;
+    ExactValues* values = kind == EntryKind::CountQuotients ? &exact : nullptr;
+    const bool ok =
+        matrix.v.size() * sizeof(long double) >= packed_from
+            ? packed.Run(matrix, similarities, nodes, n, labels, reporter, buffer, values)
+            : plain.Run(matrix, similarities, nodes, n, labels, reporter, buffer, values);
+    exact.Start(nullptr, false, 0);  // the values of one run are of no use to the next
+    return ok;
   }
 };
 
@@ -1014,21 +1383,23 @@ UPGMAWorkspace::UPGMAWorkspace() : impl_(std::make_unique<Impl>()) {}
 UPGMAWorkspace::~UPGMAWorkspace() = default;
 
 bool RunUPGMA(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
-              const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
+              const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace,
+              EntryKind kind) {
   if (workspace != nullptr)
-    return workspace->impl_->Run(matrix, similarities, nodes, n, labels, reporter);
+    return workspace->impl_->Run(matrix, similarities, nodes, n, labels, reporter, kind);
   UPGMAWorkspace own;
-  return own.impl_->Run(matrix, similarities, nodes, n, labels, reporter);
+  return own.impl_->Run(matrix, similarities, nodes, n, labels, reporter, kind);
 }
 
 bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,
-           Reporter& reporter, UPGMAWorkspace* workspace) {
-  return RunUPGMA(distances, false, nodes, n, labels, reporter, workspace);
+           Reporter& reporter, UPGMAWorkspace* workspace, EntryKind kind) {
+  return RunUPGMA(distances, false, nodes, n, labels, reporter, workspace, kind);
 }
 
 bool UPGMAOfSimilarities(const SimilarityMatrix& similarities, NodeTable& nodes, uint16_t n,
-                         const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace) {
-  return RunUPGMA(similarities, true, nodes, n, labels, reporter, workspace);
+                         const LabelList& labels, Reporter& reporter, UPGMAWorkspace* workspace,
+                         EntryKind kind) {
+  return RunUPGMA(similarities, true, nodes, n, labels, reporter, workspace, kind);
 }
 
 }  // namespace velk

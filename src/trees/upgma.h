@@ -26,6 +26,22 @@ std::string TooManyForTreeMessage();
 // The label of leaf i (from 1): labels[i - 1], or "OTU" + i when there is no such label.
 str20 LeafLabel(const LabelList& labels, unsigned i);
 
+// What the caller's matrix holds, which decides what a tie is.
+enum class EntryKind : uint8_t {
+  // Any values: a tie is equality of the long doubles.
+  Measured,
+  // Off the diagonal, quotients p / q of counts (0 <= p <= q <= kMaxQuotientDenominator) rounded
+  // once to long double, as the similarity fills make Jaccard, Dice and SMC in every form; NaN
+  // too. Every entry of the clustering is then a mean of such quotients with an exact rational
+  // value, and two entries tie when those values are equal. Where two values the clustering
+  // compares are further apart than rounding can take them, it compares the long doubles as
+  // usual; otherwise it works out both exact values (from the quotients, found again from the
+  // long doubles, and the joins made so far). An entry that is no such quotient counts with the
+  // exact value of its long double.
+  CountQuotients,
+};
+inline constexpr uint32_t kMaxQuotientDenominator = 2 * 65535;
+
 // The working memory of UPGMA (one triangle and a few arrays of n), kept by callers that
 // cluster matrix after matrix so that nothing is allocated per tree.
 class UPGMAWorkspace {
@@ -39,7 +55,7 @@ class UPGMAWorkspace {
 
  private:
   friend bool RunUPGMA(const SimilarityMatrix&, bool, NodeTable&, uint16_t, const LabelList&,
-                       Reporter&, UPGMAWorkspace*);
+                       Reporter&, UPGMAWorkspace*, EntryKind);
   std::unique_ptr<Impl> impl_;
 };
 
@@ -48,9 +64,12 @@ class UPGMAWorkspace {
 // Returns false after reporting an error; the table then holds no valid tree. The matrix is not
 // changed.
 //
-// Ties are exact: every comparison with the smallest distance is equality on long double, and
-// the joins, their order and every length are those of the step-by-step procedure (rescanning
-// the whole matrix at every step), which the tests keep as the reference. Off-diagonal entries
+// Ties are exact: with EntryKind::Measured every comparison with the smallest distance is
+// equality on long double; with EntryKind::CountQuotients it is equality of the exact rational
+// values (and so is every choice of the smallest distance). The joins, their order and every
+// length are those of the step-by-step procedure (rescanning the whole matrix at every step),
+// which the tests keep as the reference; lengths and means are long double arithmetic either
+// way. Off-diagonal entries
 // that are NaN or not below 1000 never count as a smallest distance; diagonals are never read.
 //
 // Cost: one working triangle plus O(n); time typically O(n^2). Rows cache their nearest earlier
@@ -59,7 +78,8 @@ class UPGMAWorkspace {
 // threads or more (AvailableThreads), large matrices are copied on all of them and the pass
 // after each join runs on two while many clusters are left; the trees do not depend on it.
 bool UPGMA(const SimilarityMatrix& distances, NodeTable& nodes, uint16_t n, const LabelList& labels,
-           Reporter& reporter, UPGMAWorkspace* workspace = nullptr);
+           Reporter& reporter, UPGMAWorkspace* workspace = nullptr,
+           EntryKind kind = EntryKind::Measured);
 
 // Working triangles of this many bytes of long doubles and more are kept in ten bytes an entry
 // (for tests and benchmarks; unless set, or set to SIZE_MAX, 24 MB with the vector pass and
@@ -77,9 +97,14 @@ size_t SetUPGMASplitFrom(size_t active);
 bool SetUPGMAVectorPass(bool on);
 
 // The same for a matrix of similarities s, clustered as the distances 1 - s (computed into the
-// working triangle, so no second matrix is made).
+// working triangle, so no second matrix is made). With EntryKind::CountQuotients the
+// similarities are the quotients, and the exact distances 1 - p / q.
 bool UPGMAOfSimilarities(const SimilarityMatrix& similarities, NodeTable& nodes, uint16_t n,
                          const LabelList& labels, Reporter& reporter,
-                         UPGMAWorkspace* workspace = nullptr);
+                         UPGMAWorkspace* workspace = nullptr, EntryKind kind = EntryKind::Measured);
+
+// The quotient p / q (q <= kMaxQuotientDenominator, in lowest terms) whose long double is v
+// bit for bit, if there is one (for tests).
+bool QuotientOf(long double v, uint64_t& p, uint64_t& q);
 
 }  // namespace velk

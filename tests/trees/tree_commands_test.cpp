@@ -199,6 +199,39 @@ TEST(UPGMACommand, AfterStandardSimilarityInAScript) {
             "(C:0.437500000, (A:0.166666667, B:0.166666667):0.270833333)StdJaccard;\0\r\n"s);
 }
 
+// 138 loci, simple matching: X1 without bands, X2 with bands at loci 1-2, Y1 at 3-7, Y2 at 3, 4,
+// 8, 9, 10. X1 and X2 join at 2/138; then Y1-Y2 is 6/138, and so are the means Y1-X and Y2-X
+// ((5/138 + 7/138) / 2): one node joins Y1, Y2 and the X pair. An average matrix (here equal
+// to the standard one, no data being missing) is no quotient of counts: its ties are equality
+// of long doubles, which the rounded means miss.
+TEST(UPGMACommand, ATieOfMeansOfQuotientsJoinsInOneNode) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  const auto bands = [](std::initializer_list<int> loci) {
+    std::string row(138, '0');
+    for (const int l : loci) row[static_cast<size_t>(l - 1)] = '1';
+    return row;
+  };
+  SetData(p, {bands({}), bands({1, 2}), bands({3, 4, 5, 6, 7}), bands({3, 4, 8, 9, 10})});
+  p.data.IndivLabels = {"X1", "X2", "Y1", "Y2"};
+  p.settings.SimilarityCoefficient = 2;  // SMC
+  std::istringstream script(
+      "run Analysis > Standard Similarity\n"
+      "run Trees > UPGMA (multifurcating)\n"
+      "answer Yes\n"  // append to the analysis file
+      "run Analysis > Average Similarity\n"
+      "answer Yes\n"  // append to the tree file
+      "run Trees > UPGMA (multifurcating)\n");
+  std::ostringstream err;
+  EXPECT_EQ(RunScript(p, ui, script, err), 0) << err.str();
+  EXPECT_EQ(ReadFile("outtree.ph"),
+            "(Y1:0.021739130, Y2:0.021739130, (X1:0.007246377, X2:0.007246377):0.014492754)"
+            "StdSMC;\0\r\n"
+            "((Y1:0.021739130, Y2:0.021739130):0.000000000, "
+            "(X1:0.007246377, X2:0.007246377):0.014492754)AvgSMC100x;\0\r\n"s);
+}
+
 TEST(TestNJCommand, HiddenButRunnableFromAScript) {
   const MenuEntry* e = FindCommand({"Trees", "Test NJ"});
   ASSERT_NE(e, nullptr);

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "stats/pair_counts.h"
+#include "stats/similarity.h"
 #include "tree_test_support.h"
 #include "trees/newick.h"
 #include "trees/upgma_pass.h"
@@ -609,6 +613,165 @@ TEST(UPGMA, ALargeTriangleGivesTheSameTreeOnOneAndSeveralThreads) {
     EXPECT_TRUE(SameTables(one, packed));
   }
   SetDefaultThreads(before);
+}
+
+// Every quotient of counts comes back from its long double; values that are no such quotient
+// (a step away from one, outside [0, 1], a denominator past the bound) do not.
+TEST(UPGMAExactTies, QuotientsComeBackFromTheirLongDoubles) {
+  std::mt19937_64 rng(28);
+  std::vector<std::pair<uint64_t, uint64_t>> fractions = {{0, 1}, {1, 1}, {1, 2}, {2, 138}};
+  for (uint64_t q = 1; q <= 300; ++q)
+    for (uint64_t p = 0; p <= q; ++p) fractions.push_back({p, q});
+  for (int k = 0; k < 200000; ++k) {
+    const uint64_t q = 1 + rng() % kMaxQuotientDenominator;
+    fractions.push_back({rng() % (q + 1), q});
+  }
+  size_t wrong = 0;
+  for (const auto& [p, q] : fractions) {
+    const long double v = static_cast<long double>(p) / static_cast<long double>(q);
+    // In lowest terms.
+    const uint64_t g = std::gcd(p, q);
+    uint64_t got_p = 0, got_q = 0;
+    if ((!QuotientOf(v, got_p, got_q) || got_p != p / g || got_q != q / g) && ++wrong <= 5)
+      ADD_FAILURE() << p << " / " << q;
+  }
+  EXPECT_EQ(wrong, 0u);
+  uint64_t p = 0, q = 0;
+  const long double one_third = 1.0L / 3;
+  for (const long double v :
+       {std::nextafter(one_third, 1.0L), std::nextafter(0.5L, 0.0L), 1.5L, -0.25L,
+        static_cast<long double>(0.1), 1.0L / (kMaxQuotientDenominator + 1.0L),
+        std::numeric_limits<long double>::quiet_NaN()})
+    EXPECT_FALSE(QuotientOf(v, p, q)) << static_cast<double>(v);
+}
+
+// Band data (1, 0, 9; locus by locus, as the data set keeps them) and the exact similarity of
+// each pair from its counts, by the formulas of the coefficients (none where a denominator is 0).
+struct BandData {
+  uint16_t n = 0, loci = 0;
+  std::vector<uint8_t> cells;
+  uint8_t Code(unsigned i, unsigned l) const { return cells[l * n + i]; }
+};
+
+std::optional<mpq_class> ExactSimilarity(const BandData& d, unsigned a, unsigned b,
+                                         uint8_t coefficient, SimForm form) {
+  unsigned c[10][10] = {};
+  for (unsigned l = 0; l < d.loci; ++l) ++c[d.Code(a, l)][d.Code(b, l)];
+  const unsigned c11 = c[1][1], c10 = c[1][0], c01 = c[0][1], c00 = c[0][0];
+  const unsigned one_missing = c[1][9] + c[9][1] + c[0][9] + c[9][0];
+  const unsigned shared = c11 + c[1][9] + c[9][1] + c[9][9];
+  unsigned num = 0, den = 0;
+  switch (coefficient) {
+    case kJaccard:
+      if (form != SimForm::Maximum && c11 == 0) return mpq_class(0);
+      num = form == SimForm::Maximum ? shared : c11;
+      den = num + c10 + c01 + (form == SimForm::Minimum ? one_missing : 0);
+      break;
+    case kDice:
+      num = 2 * (form == SimForm::Maximum ? shared : c11);
+      den = num + c10 + c01 + (form == SimForm::Minimum ? one_missing : 0);
+      break;
+    default:  // SMC
+      num = form == SimForm::Maximum ? c11 + c00 + one_missing + c[9][9] : c11 + c00;
+      den = num + c10 + c01 + (form == SimForm::Minimum ? one_missing : 0);
+      break;
+  }
+  if (den == 0) return std::nullopt;
+  mpq_class value(num, den);
+  value.canonicalize();
+  return value;
+}
+
+BandData RandomBands(std::mt19937_64& rng, uint16_t n, uint16_t loci, int missing_percent) {
+  BandData d;
+  d.n = n;
+  d.loci = loci;
+  d.cells.resize(static_cast<size_t>(n) * loci);
+  for (uint8_t& cell : d.cells)
+    cell = static_cast<int>(rng() % 100) < missing_percent ? 9 : static_cast<uint8_t>(rng() % 2);
+  return d;
+}
+
+// Tie-heavy band data (few loci, so that means of different pairs meet again and again) through
+// the similarity fill and the clustering with exact ties, against the plain procedure on
+// rationals; with every layout of the fast path. Nei-Li keeps equality of long doubles.
+TEST(UPGMAExactTies, MatchTheExactPlainProcedureOnBandData) {
+  int differs_from_long_double_ties = 0;
+  for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
+    const PackedTriangles layout(layout_kind == 1);
+    const SplitPasses passes(layout_kind == 2);
+    const WithoutVectorPass unit(layout_kind == 3);
+    for (int run = 0; run < 40; ++run) {
+      std::mt19937_64 rng(static_cast<uint64_t>(run) * 7919 + 28);
+      // Two larger ones, where clusters of clusters tie.
+      const auto n = static_cast<uint16_t>(run < 2 ? 60 + rng() % 40 : 3 + rng() % 22);
+      const auto loci = static_cast<uint16_t>(2 + rng() % 14);
+      const int missing = run % 2 == 0 ? 0 : 15;
+      const BandData bands = RandomBands(rng, n, loci, missing);
+      const PackedBands packed(bands.cells.data(), n, loci);
+      for (const uint8_t coefficient : {kJaccard, kDice, kSMC, kNeiLi}) {
+        for (const SimForm form : {SimForm::Standard, SimForm::Minimum, SimForm::Maximum}) {
+          SCOPED_TRACE(std::string("layout") + kLayoutNames[layout_kind] + ", run " +
+                       std::to_string(run) + ", n " + std::to_string(n) + ", loci " +
+                       std::to_string(loci) + ", coefficient " + std::to_string(coefficient) +
+                       ", form " + std::to_string(static_cast<int>(form)));
+          RecordingReporter rep;
+          SimilarityMatrix s(n);
+          ASSERT_TRUE(ComputeMatrix(form, packed, coefficient, 6.0, s, rep));
+          NodeTable fast, plain;
+          RecordingReporter fast_rep, plain_rep;
+          if (coefficient == kNeiLi) {
+            const bool ok = UPGMA(s, fast, n, Labels(n), fast_rep);
+            EXPECT_EQ(ok, reference::PlainUPGMA(s, plain, n, Labels(n), plain_rep));
+            EXPECT_TRUE(SameTables(fast, plain));
+            continue;
+          }
+          SimilarityMatrix d = s;
+          std::vector<std::optional<mpq_class>> exact(s.v.size());
+          for (unsigned i = 1; i <= n; ++i) {
+            for (unsigned j = 1; j <= i; ++j) {
+              d.At(i, j) = 1 - s.At(i, j);
+              const auto e = ExactSimilarity(bands, i - 1, j - 1, coefficient, form);
+              if (e) exact[TriangleIndex(i, j)] = 1 - *e;
+            }
+          }
+          const bool ok = UPGMAOfSimilarities(s, fast, n, Labels(n), fast_rep, nullptr,
+                                              EntryKind::CountQuotients);
+          EXPECT_EQ(ok, reference::ExactPlainUPGMA(d, exact, plain, n, Labels(n), plain_rep));
+          EXPECT_EQ(fast_rep.errors, plain_rep.errors);
+          EXPECT_TRUE(SameTables(fast, plain));
+          NodeTable measured;
+          if (ok && reference::PlainUPGMA(d, measured, n, Labels(n), rep) &&
+              !SameTables(measured, plain))
+            ++differs_from_long_double_ties;
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  // The data meet ties that only the exact values see.
+  EXPECT_GT(differs_from_long_double_ties, 0);
+}
+
+// Distances given as quotients (UPGMA of distances), tied only in their exact means: 5/138 and
+// 7/138 make 6/138 as a mean, which a long double misses.
+TEST(UPGMAExactTies, ATieOfMeansJoinsInOneNode) {
+  const long double a = 2.0L / 138, b = 6.0L / 138, c = 5.0L / 138, e = 7.0L / 138;
+  const SimilarityMatrix d = Triangle({{0}, {a, 0}, {c, e, 0}, {c, e, b, 0}});
+  const LabelList labels = {"X1", "X2", "Y1", "Y2"};
+  for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
+    SCOPED_TRACE(std::string("layout") + kLayoutNames[layout_kind]);
+    const PackedTriangles layout(layout_kind == 1);
+    const SplitPasses passes(layout_kind == 2);
+    const WithoutVectorPass unit(layout_kind == 3);
+    RecordingReporter rep;
+    NodeTable t;
+    ASSERT_TRUE(UPGMA(d, t, 4, labels, rep, nullptr, EntryKind::CountQuotients));
+    ASSERT_EQ(t.Count(), 6u);
+    EXPECT_EQ(t[6].children, 3);
+    EXPECT_EQ(NewickText(t, "T", rep),
+              "(Y1:0.021739130, Y2:0.021739130, (X1:0.007246377, X2:0.007246377):0.014492754)T;");
+  }
 }
 
 }  // namespace

@@ -51,11 +51,17 @@ void UPGMA1Click(Program& p, Ui& ui) {
   // Nei-Li entries are distances already; the other coefficients are clustered as 1 - s. What
   // counts is the coefficient the matrix was made with, not the one selected since. The
   // clustering makes its own working copy, so no second matrix is made here.
+  // Standard, minimum and maximum Jaccard, Dice and SMC are quotients of counts, whose ties are
+  // decided on exact values; average matrices (means of random draws) are not.
+  const bool quotients =
+      p.sim_coefficient != kNeiLi && p.current_sim <= static_cast<int>(SimSlot::Maximum);
+  const EntryKind kind = quotients ? EntryKind::CountQuotients : EntryKind::Measured;
   UiReporter reporter(ui);
   NodeTable nodes(2 * static_cast<size_t>(n));
-  const bool built = p.sim_coefficient == kNeiLi
-                         ? UPGMA(*s, nodes, n, p.data.IndivLabels, reporter)
-                         : UPGMAOfSimilarities(*s, nodes, n, p.data.IndivLabels, reporter);
+  const bool built =
+      p.sim_coefficient == kNeiLi
+          ? UPGMA(*s, nodes, n, p.data.IndivLabels, reporter)
+          : UPGMAOfSimilarities(*s, nodes, n, p.data.IndivLabels, reporter, nullptr, kind);
   if (!built) return;
   const std::optional<std::string> text = NewickText(nodes, p.MatrixLabel, reporter);
   if (!text) return;
