@@ -96,7 +96,11 @@ ReplicateOutput Plain(const DataSet& d, const SeriesSettings& s, uint32_t i) {
     }
   }
   NodeTable nodes(2 * n);
-  if (!UPGMA(DistanceTransform(tree_of), nodes, n, d.IndivLabels, r)) return out;
+  // A bootstrap of standard similarities clusters quotients of counts: its ties are exact.
+  const EntryKind entries = s.kind == SeriesKind::BootstrapStandard && s.coefficient != 3
+                                ? EntryKind::CountQuotients
+                                : EntryKind::Measured;
+  if (!UPGMA(DistanceTransform(tree_of), nodes, n, d.IndivLabels, r, nullptr, entries)) return out;
   out.tree = NewickText(nodes, Str20(s.tree_name(i)), r).value_or("");
   out.ok = !out.tree.empty();
   return out;
