@@ -343,6 +343,30 @@ std::vector<std::pair<std::string, std::vector<std::string>>> MakePopulations(
   return pops;
 }
 
+ImportedData FromIndividualRows(const std::vector<uint8_t>& block,
+                                const std::vector<NameAt>& indiv_names,
+                                const std::vector<NameAt>& locus_names,
+                                const std::vector<std::string>& pop_of, bool unique,
+                                const std::string& what, const std::string& file) {
+  ImportedData d;
+  d.indiv_count = static_cast<uint32_t>(indiv_names.size());
+  d.locus_count = static_cast<uint32_t>(locus_names.size());
+  d.indiv_labels = FinishNames(indiv_names, unique, what, file, d.notes);
+  d.locus_labels = FinishNames(locus_names, unique, "locus", file, d.notes);
+  d.cells = Transpose(block, d.indiv_count, d.locus_count);
+  d.populations = MakePopulations(pop_of, d.indiv_labels);
+  return d;
+}
+
+void NextContentLine(BlockLineReader& in, std::string_view& line, const std::string& file,
+                     const char* what) {
+  for (;;) {
+    if (!in.Next(line))
+      Fail(file, in.line_number(), 0, "", std::string("the file ends before ") + what);
+    if (!TrimBlanks(line).empty()) return;
+  }
+}
+
 std::vector<uint8_t> Transpose(const std::vector<uint8_t>& block, size_t r, size_t c) {
   std::vector<uint8_t> out(r * c);
   constexpr size_t kTile = 64;

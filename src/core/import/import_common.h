@@ -132,6 +132,20 @@ void CheckLimits(uint64_t indivs, uint64_t loci, const std::string& file, uint64
 std::vector<std::pair<std::string, std::vector<std::string>>> MakePopulations(
     const std::vector<std::string>& pop_of, const LabelList& labels);
 
+// The data of a file read individual by individual: `block` holds one row of codes an
+// individual; the names are finished (`what` names the individuals in messages) and the cells
+// turned locus by locus.
+ImportedData FromIndividualRows(const std::vector<uint8_t>& block,
+                                const std::vector<NameAt>& indiv_names,
+                                const std::vector<NameAt>& locus_names,
+                                const std::vector<std::string>& pop_of, bool unique,
+                                const std::string& what, const std::string& file);
+
+// Moves `line` to the next line with content; a file that ends first is a problem naming
+// what was still to come.
+void NextContentLine(BlockLineReader& in, std::string_view& line, const std::string& file,
+                     const char* what);
+
 // Transposes a block of r rows of c bytes (row by row) into c rows of r bytes.
 std::vector<uint8_t> Transpose(const std::vector<uint8_t>& block, size_t r, size_t c);
 

@@ -27,13 +27,7 @@ ImportedData ReadFstat(const std::string& path, const ResolvedImportOptions& o) 
   std::vector<std::string_view> fields;
   std::string_view line;
 
-  auto next = [&](const char* what) {
-    for (;;) {
-      if (!in.Next(line))
-        Fail(path, in.line_number(), 0, "", std::string("the file ends before ") + what);
-      if (!TrimBlanks(line).empty()) return;
-    }
-  };
+  auto next = [&](const char* what) { NextContentLine(in, line, path, what); };
   next("the header line");
   splitter.Split(line, ' ', fields);
   const uint64_t head_line = in.line_number();
@@ -96,14 +90,8 @@ ImportedData ReadFstat(const std::string& path, const ResolvedImportOptions& o) 
          "the file ends inside this individual: " + std::to_string(in_record - 1) + " of " +
              std::to_string(loci) + " codes");
 
-  ImportedData d;
-  d.indiv_count = static_cast<uint32_t>(indiv_names.size());
-  d.locus_count = static_cast<uint32_t>(loci);
-  d.indiv_labels = FinishNames(indiv_names, o.unique_names, "individual", path, d.notes);
-  d.locus_labels = FinishNames(locus_names, o.unique_names, "locus", path, d.notes);
-  d.cells = Transpose(block, d.indiv_count, d.locus_count);
-  d.populations = MakePopulations(pop_of, d.indiv_labels);
-  return d;
+  return FromIndividualRows(block, indiv_names, locus_names, pop_of, o.unique_names, "individual",
+                            path);
 }
 
 }  // namespace velk::import_detail

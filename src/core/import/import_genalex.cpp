@@ -51,11 +51,7 @@ ImportedData ReadGenAlEx(const std::string& path, const ResolvedImportOptions& o
   std::string_view line;
 
   auto next = [&](const char* what) {
-    for (;;) {
-      if (!in.Next(line))
-        Fail(path, in.line_number(), 0, "", std::string("the file ends before ") + what);
-      if (!TrimBlanks(line).empty()) break;
-    }
+    NextContentLine(in, line, path, what);
     if (!splitter.Split(line, o.delimiter, fields))
       Fail(path, in.line_number(), splitter.open_column + splitter.bad_column, "",
            "a quoted field is not closed on its line");
@@ -135,14 +131,8 @@ ImportedData ReadGenAlEx(const std::string& path, const ResolvedImportOptions& o
          "the file has " + std::to_string(sample_names.size()) +
              " sample lines where the first line says " + std::to_string(samples));
 
-  ImportedData d;
-  d.indiv_count = static_cast<uint32_t>(samples);
-  d.locus_count = static_cast<uint32_t>(loci);
-  d.indiv_labels = FinishNames(sample_names, o.unique_names, "sample", path, d.notes);
-  d.locus_labels = FinishNames(locus_names, o.unique_names, "locus", path, d.notes);
-  d.cells = Transpose(block, samples, loci);
-  d.populations = MakePopulations(pop_of, d.indiv_labels);
-  return d;
+  return FromIndividualRows(block, sample_names, locus_names, pop_of, o.unique_names, "sample",
+                            path);
 }
 
 }  // namespace velk::import_detail

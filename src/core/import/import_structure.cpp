@@ -191,14 +191,8 @@ ImportedData ReadStructure(const std::string& path, const ResolvedImportOptions&
     for (size_t k = 0; k < l.loci; ++k)
       locus_names.push_back({"Locus" + std::to_string(k + 1), 0, 0});
 
-  ImportedData d;
-  d.indiv_count = static_cast<uint32_t>(indiv_names.size());
-  d.locus_count = static_cast<uint32_t>(l.loci);
-  d.indiv_labels = FinishNames(indiv_names, o.unique_names, "individual", path, d.notes);
-  d.locus_labels = FinishNames(locus_names, o.unique_names, "locus", path, d.notes);
-  d.cells = Transpose(block, d.indiv_count, d.locus_count);
-  d.populations = MakePopulations(pop_of, d.indiv_labels);
-  return d;
+  return FromIndividualRows(block, indiv_names, locus_names, pop_of, o.unique_names, "individual",
+                            path);
 }
 
 }  // namespace velk::import_detail
