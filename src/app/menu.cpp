@@ -18,9 +18,9 @@ MenuEntry Item(std::vector<std::string> path, Guard guard = Guard::None) {
   return e;
 }
 
-MenuEntry Separator(const std::string& menu) {
+MenuEntry Separator(std::vector<std::string> menu) {
   MenuEntry e;
-  e.path = {menu};
+  e.path = std::move(menu);
   e.separator = true;
   return e;
 }
@@ -31,7 +31,8 @@ std::vector<MenuEntry> BuildTable() {
                     R = "&Replicate Analyses", O = "&Options", H = "&Help";
   const std::string names = "Select File &Names", exp = "&Export", freq = "&Frequency Statistics",
                     rind = "Remove &Individuals...", rloc = "Remove &Loci...",
-                    grp = "Select Group &Only", prof = "Group-based &Profiles", imp = "&Import";
+                    grp = "Select Group &Only", prof = "Group-based &Profiles", imp = "&Import",
+                    pg = "Po&pulation Genetics";
   std::vector<MenuEntry> t = {
       Item({F, "&Load"}),
       Item({F, imp, "&Table (CSV, TSV)..."}),
@@ -72,7 +73,7 @@ std::vector<MenuEntry> BuildTable() {
       Item({D, rloc, "With Band Frequency &Below..."}, B),
       Item({D, rloc, "With Band Frequency Abo&ve..."}, B),
       Item({D, rloc, "With mo&re Missing Data than Presences"}, B),
-      Separator(D),
+      Separator({D}),
       Item({D, "&Group Manager"}, B),
       Item({D, grp, "AllData"}, S),
       Item({D, prof, "&Additive Band Profile"}, S),
@@ -81,21 +82,21 @@ std::vector<MenuEntry> BuildTable() {
       Item({A, "Mi&nimum Similarity"}, B),
       Item({A, "Ma&ximum Similarity"}, B),
       Item({A, "&Average Similarity"}, B),
-      Separator(A),
+      Separator({A}),
       Item({A, "&Shannon's Index"}, P),
-      Separator(A),
+      Separator({A}),
       Item({A, "A&MOVA..."}, B),
       Item({T, "&UPGMA (multifurcating)"}),
-      Separator(T),
+      Separator({T}),
       Item({T, "Strict Consensus"}),
       Item({T, "Majority Rule Consensus"}),
       Item({T, "Test NJ"}),
       Item({R, "Bootstrap Shannon's &Variance (SH+RMD)"}, P),
-      Separator(R),
+      Separator({R}),
       Item({R, "Bootstrap Std. &Jaccard Tree (BS+RMD)"}, B),
       Item({R, "Multiple &Avg. Jacc. Trees (TR+JC)"}),
       Item({R, "&Bootstrap Avg. Jacc. Trees (BS+JC)"}),
-      Separator(R),
+      Separator({R}),
       Item({R, "Estimate &R-support"}, B),
       Item({R, "Shannon &t-tests"}),
       Item({O, "&Missing Data Replacement Settings"}),
@@ -103,21 +104,29 @@ std::vector<MenuEntry> BuildTable() {
       Item({O, "Replicate &Analysis Settings"}),
       Item({O, "MR Consensus And &R-Support Settings"}),
       Item({O, "Similarity &Coefficient Selection"}),
-      Separator(O),
+      Separator({O}),
       Item({O, "Tree Line &Ending..."}),
       Item({O, "&Reproducibility Record..."}),
       Item({H, "&About"}),
       Item({H, "&Help"}),
-      Separator(F),
+      Separator({F}),
       Item({F, "&View Analysis File"}),
-      Separator(D),
+      Separator({D}),
       Item({D, "&View Data Matrix"}),
-      Separator(A),
+      Separator({A}),
       Item({A, "&Principal Coordinates (PCoA)"}, B),
-      Separator(T),
+      Separator({T}),
       Item({T, "View &Tree File..."}),
-      Separator(D),
+      Separator({D}),
       Item({D, "Data &Quality Report"}, B),
+      Separator({A}),
+      Item({A, pg, "&Gene Diversity and Fst..."}, B),
+      Item({A, pg, "&Pairwise PhiPT..."}, B),
+      Item({A, pg, "&Mantel Test..."}, B),
+      Separator({A, pg}),
+      Item({A, pg, "&Reproducibility From Replicates..."}, B),
+      Item({A, pg, "&Clone Groups..."}, B),
+      Item({A, pg, "Private and Common &Bands..."}, B),
   };
   for (auto& e : t) {
     if (e.path.back() == "&Turn log on") e.alt_caption = "Turn log off";

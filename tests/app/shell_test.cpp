@@ -357,9 +357,10 @@ TEST(Menu, CaptionsGuardsAndLookup) {
   }
   // The first 60 items and 5 separators, then the tree-line setting, AMOVA and the four windows
   // on data and results, each after a separator of its own; the reproducibility record beside
-  // the tree-line setting, the data-quality report after a separator, and the five importers.
-  EXPECT_EQ(items, 60 + 1 + 1 + 4 + 1 + 1 + 5);
-  EXPECT_EQ(separators, 5 + 1 + 1 + 4 + 1);
+  // the tree-line setting, the data-quality report after a separator, the five importers, and
+  // the six population-genetics analyses in two parts after a separator.
+  EXPECT_EQ(items, 60 + 1 + 1 + 4 + 1 + 1 + 5 + 6);
+  EXPECT_EQ(separators, 5 + 1 + 1 + 4 + 1 + 2);
   EXPECT_EQ(hidden, 1);
 
   const struct {
