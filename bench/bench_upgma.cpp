@@ -4,6 +4,8 @@
 //   kind 1  distances on a grid of tenths (ties and chains of ties everywhere)
 //   kind 2  1 - standard Jaccard of random band data, 500 loci, 40 % presences, 5 % missing
 //   kind 3  the standard Jaccard similarities of kind 2 themselves
+//   kind 4  simple matching similarities of random band data, 24 loci, 5 % missing (few
+//           distinct values: ties and near-ties everywhere)
 // Times cover the whole call, the copy of the input into the working triangle included (the
 // fast clustering reuses its workspace from one iteration to the next). `threads` is how many
 // threads the call may use: the copy, and from 2048 active clusters on the pass after each join
@@ -41,7 +43,7 @@ SimilarityMatrix Make(int kind, uint16_t n) {
         d.At(i, j) = kind == 0 ? static_cast<long double>(u(rng)) : g(rng) / 10.0L;
     return d;
   }
-  const int loci = 500, words = (loci + 63) / 64;
+  const int loci = kind == 4 ? 24 : 500, words = (loci + 63) / 64;
   std::vector<uint64_t> present(static_cast<size_t>(n) * words, 0), seen(present.size(), 0);
   std::uniform_real_distribution<double> u(0, 1);
   for (uint16_t i = 0; i < n; ++i) {
@@ -57,7 +59,7 @@ SimilarityMatrix Make(int kind, uint16_t n) {
   }
   for (uint16_t i = 1; i <= n; ++i) {
     for (uint16_t j = 1; j < i; ++j) {
-      int c11 = 0, c10 = 0, c01 = 0;
+      int c11 = 0, c10 = 0, c01 = 0, c00 = 0;
       for (int w = 0; w < words; ++w) {
         const size_t a = static_cast<size_t>(i - 1) * words + w,
                      b = static_cast<size_t>(j - 1) * words + w;
@@ -65,8 +67,13 @@ SimilarityMatrix Make(int kind, uint16_t n) {
         c11 += std::popcount(present[a] & present[b] & both);
         c10 += std::popcount(present[a] & ~present[b] & both);
         c01 += std::popcount(~present[a] & present[b] & both);
+        c00 += std::popcount(~present[a] & ~present[b] & both);
       }
-      const long double s = c11 == 0 ? 0.0L : static_cast<long double>(c11) / (c11 + c10 + c01);
+      long double s = c11 == 0 ? 0.0L : static_cast<long double>(c11) / (c11 + c10 + c01);
+      if (kind == 4) {
+        const int all = c11 + c10 + c01 + c00;
+        s = all == 0 ? 0.0L : static_cast<long double>(c11 + c00) / all;
+      }
       d.At(i, j) = kind == 3 ? s : 1 - s;
     }
   }
@@ -89,7 +96,8 @@ const char* KindName(int kind) {
   return kind == 0   ? "uniform"
          : kind == 1 ? "grid of tenths"
          : kind == 2 ? "Jaccard 500 loci"
-                     : "Jaccard 500 loci, similarities";
+         : kind == 3 ? "Jaccard 500 loci, similarities"
+                     : "simple matching 24 loci, similarities";
 }
 
 // The fast clustering of m (as distances, or as similarities whose 1 - s it clusters), its copy
@@ -126,12 +134,14 @@ void BM_UPGMA_FastOfSimilarities(benchmark::State& state) {
   RunFast(state, s, true, 1, kind);
 }
 
-// Ties decided on exact values: the grid of tenths as distances (quotients k / 10), and the
-// Jaccard similarities as the tree command clusters them.
+// Ties decided on exact values (exact 1) beside ties on long doubles (exact 0), on the same
+// matrices: the grid of tenths as distances (quotients k / 10), and the Jaccard and simple
+// matching similarities as the tree command clusters them.
 void BM_UPGMA_FastExact(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const auto n = static_cast<uint16_t>(state.range(1));
-  RunFast(state, Distances(kind, n), kind == 3, 1, kind, EntryKind::CountQuotients);
+  RunFast(state, Distances(kind, n), kind >= 3, static_cast<unsigned>(state.range(3)), kind,
+          state.range(2) != 0 ? EntryKind::CountQuotients : EntryKind::Measured);
 }
 
 // The fast clustering with its pair passes on the extended-precision unit alone, as on a
@@ -186,8 +196,14 @@ BENCHMARK(BM_UPGMA_FastOfSimilarities)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_UPGMA_FastExact)
-    ->ArgNames({"kind", "n"})
-    ->ArgsProduct({{1, 3}, {1000, 2000}})
+    ->ArgNames({"kind", "n", "exact", "threads"})
+    ->ArgsProduct({{1, 3, 4}, {1000, 2000}, {0, 1}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+// Packed triangles, and pair passes split between two threads.
+BENCHMARK(BM_UPGMA_FastExact)
+    ->ArgNames({"kind", "n", "exact", "threads"})
+    ->ArgsProduct({{3, 4}, {5000}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_UPGMA_FastWithoutVectorPass)

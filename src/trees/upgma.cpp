@@ -397,6 +397,7 @@ class Clustering {
   void RunPart(size_t k);
   template <bool kWrite, bool kExact>
   size_t WalkPart(PassPart& part, size_t from, size_t to);
+  template <bool kExact>
   size_t VectorWalk(PassPart& part);
   // Queue of the active slots by (row minimum, identifier): its top is the first row in matrix
   // order holding the smallest distance, once the top's neighbour is known to be valid.
@@ -776,7 +777,7 @@ void Clustering<Entry>::RunPart(size_t k) {
   part.best = kInf;
   part.best_slot = 0;
   const bool exact = exact_ != nullptr;
-  const size_t tie = vector_pass_ ? VectorWalk(part)
+  const size_t tie = vector_pass_ ? (exact ? VectorWalk<true>(part) : VectorWalk<false>(part))
                      : exact      ? WalkPart<true, true>(part, part.q0, part.q1)
                                   : WalkPart<true, false>(part, part.q0, part.q1);
   if (tie == part.q1) return;
@@ -789,9 +790,11 @@ void Clustering<Entry>::RunPart(size_t k) {
 }
 
 // The writing walk of a part in vector lanes, handing the groups of four it does not take (a
-// tie, values outside its range) to the plain walk. Returns the position of the first tie, or
-// q1 when there is none.
+// tie, values outside its range; with exact ties, values near the smallest distance or the new
+// row's minimum) to the plain walk. Returns the position of the first tie, or q1 when there is
+// none.
 template <class Entry>
+template <bool kExact>
 size_t Clustering<Entry>::VectorWalk(PassPart& part) {
   upgma_pass::MeanWalk walk;
   walk.triangle = reinterpret_cast<unsigned char*>(w_);
@@ -808,6 +811,23 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
   // Ties are found by their bits, and -0 equals the +0 the lanes hold.
   const long double tie = pass_d_min_ == 0 ? 0.0L : pass_d_min_;
   ReadParts(&tie, walk.tie_significand, walk.tie_exponent);
+  // The prefix of a value v >= 0 (+0 for -0).
+  const auto prefix = [](long double v) {
+    v = v == 0 ? 0.0L : v;
+    uint64_t significand;
+    uint16_t exponent;
+    ReadParts(&v, significand, exponent);
+    return Prefix(exponent, significand);
+  };
+  if constexpr (kExact) {
+    // The range the plain walk takes as near the smallest distance; the lanes hold values >= 0.
+    walk.exact = true;
+    const long double reach = 2 * exact_->Reach(pass_d_min_);
+    const long double low = pass_d_min_ - reach, high = pass_d_min_ + reach;
+    walk.tie_low = low > 0 ? prefix(low) : 0;
+    walk.tie_high = high >= 0 ? prefix(high) : 0;
+    if (!(high >= 0)) walk.tie_low = 1;  // none
+  }
   size_t q = part.q0;
   // A run of groups the vector walk cannot take (values outside its range) gets longer plain
   // stretches, so that such data costs little more than the plain walk.
@@ -815,9 +835,11 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
   for (;;) {
     // The lanes order the minimum by its bits, which only holds for +0, positive and +Inf.
     if (std::signbit(part.best) || std::isnan(part.best))
-      return WalkPart<true, false>(part, q, part.q1);
+      return WalkPart<true, kExact>(part, q, part.q1);
     ReadParts(&part.best, walk.best_significand, walk.best_exponent);
     walk.best_slot = part.best_slot;
+    // As the plain walk's bound of the candidates for the row's minimum.
+    if constexpr (kExact) walk.best_limit = prefix(part.best + 2 * exact_->Reach(part.best));
     const size_t stop = upgma_pass::Walk(walk, q);
     if (walk.best_slot != part.best_slot) {
       part.best = 0;
@@ -827,7 +849,7 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
     if (stop >= part.q1) return part.q1;
     stretch = stop == q ? std::min<size_t>(2 * stretch, 256) : 4;
     const size_t end = std::min(stop + stretch, part.q1);
-    const size_t tied = WalkPart<true, false>(part, stop, end);
+    const size_t tied = WalkPart<true, kExact>(part, stop, end);
     if (tied < end) return tied;
     q = end;
   }
@@ -991,7 +1013,7 @@ bool Clustering<Entry>::Run(const SimilarityMatrix& matrix, bool similarities, N
   helper_ = helper.get();
   exact_ = exact;
   if (exact_ != nullptr) exact_->Start(source_, one_minus_, n);
-  vector_pass_ = VectorPass() && exact_ == nullptr;
+  vector_pass_ = VectorPass();
   const bool ok = Cluster();
   helper_ = nullptr;
   return ok;
@@ -1357,10 +1379,8 @@ struct UPGMAWorkspace::Impl {
   bool Run(const SimilarityMatrix& matrix, bool similarities, NodeTable& nodes, uint16_t n,
            const LabelList& labels, Reporter& reporter, EntryKind kind) {
     size_t packed_from = g_packed_from_bytes.load();
-    // Exact ties keep the pass on the extended-precision unit, which packing slows down.
     if (packed_from == kPackedFromDefault)
-      packed_from =
-          VectorPass() && kind == EntryKind::Measured ? kPackedFromBytes : kPackedFromBytesUnitOnly;
+      packed_from = VectorPass() ? kPackedFromBytes : kPackedFromBytesUnitOnly;
     ExactValues* values = kind == EntryKind::CountQuotients ? &exact : nullptr;
     const bool ok =
         matrix.v.size() * sizeof(long double) >= packed_from

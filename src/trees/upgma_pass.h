@@ -69,6 +69,13 @@ struct MeanWalk {
   uint64_t best_significand = 0;
   uint16_t best_exponent = 0;
   uint32_t best_slot = 0;
+  // With exact ties (`exact`), which the caller decides on exact values: a group is handed back
+  // where an entry of a member has a prefix (see Prefix) from tie_low to tie_high (it may tie
+  // with the smallest distance; tie_low > tie_high: none does), or a mean's prefix is at most
+  // best_limit (it may come within rounding of the new row's minimum so far). The walk then
+  // never changes the minimum, and the tie fields above go unused.
+  bool exact = false;
+  uint64_t tie_low = 0, tie_high = 0, best_limit = 0;
 };
 
 // Whether the processor runs the functions below.
@@ -76,10 +83,11 @@ bool Available();
 
 // Walks the part's positions from `from` on (members skipped) four slots at a time, writing the
 // new row, the saved entries and the row's minimum, and stops at the first group of four it
-// does not write: one holding an entry equal to the smallest distance, or one outside the
-// values it computes exactly (+0, and positive normal values with exponents clear of both
-// ends of the range; distances nearly always are). Returns that group's first position, or
-// `end` when it wrote everything. The best so far must be +0, positive or +Inf.
+// does not write: one holding an entry equal to the smallest distance (with exact ties: one
+// near it, or near the row's minimum), or one outside the values it computes exactly (+0, and
+// positive normal values with exponents clear of both ends of the range; distances nearly
+// always are). Returns that group's first position, or `end` when it wrote everything. The best
+// so far must be +0, positive or +Inf.
 size_t Walk(MeanWalk& walk, size_t from);
 
 // 1 - s[k] for k < count, rounded as the extended-precision unit rounds it, into the entries at

@@ -135,18 +135,37 @@ inline __m256i Prefix(const Quad& v) {
                          _mm256_srli_epi64(_mm256_slli_epi64(v.significand, 1), 16));
 }
 
-template <size_t kBytes>
+template <size_t kBytes, bool kExact>
 struct Walker {
   MeanWalk& w;
+  // Measured ties: the smallest distance's words. Exact ties: the prefixes that may tie.
   __m256i tie_significand, tie_exponent;
+  // The prefix of the row's minimum so far (exact ties: of the highest value that may come
+  // within rounding of it).
   __m256i best_prefix;
 
   explicit Walker(MeanWalk& walk)
       : w(walk),
-        tie_significand(_mm256_set1_epi64x(static_cast<long long>(walk.tie_significand))),
-        tie_exponent(_mm256_set1_epi64x(walk.tie_exponent)),
-        best_prefix(_mm256_set1_epi64x(
-            static_cast<long long>(Prefix(walk.best_exponent, walk.best_significand)))) {}
+        tie_significand(_mm256_set1_epi64x(
+            static_cast<long long>(kExact ? walk.tie_low : walk.tie_significand))),
+        tie_exponent(_mm256_set1_epi64x(
+            static_cast<long long>(kExact ? walk.tie_high : walk.tie_exponent))),
+        best_prefix(_mm256_set1_epi64x(static_cast<long long>(
+            kExact ? walk.best_limit : Prefix(walk.best_exponent, walk.best_significand)))) {}
+
+  // Lanes whose value may tie with the smallest distance: equal to it, or with exact ties a
+  // prefix in the range (two comparisons; prefixes of values in range are below 2^63).
+  __m256i Tie(const Quad& v) const {
+    if constexpr (kExact) {
+      const __m256i p = Prefix(v);
+      return _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi64(tie_significand, p),
+                                                 _mm256_cmpgt_epi64(p, tie_exponent)),
+                                 _mm256_set1_epi64x(-1));
+    } else {
+      return _mm256_and_si256(_mm256_cmpeq_epi64(v.significand, tie_significand),
+                              _mm256_cmpeq_epi64(v.exponent, tie_exponent));
+    }
+  }
 
   // The group of up to four positions from q (before `end`); `entries(t, a, b)` gives the
   // entries of lo and hi with slot t. Returns false, having written nothing, when the group
@@ -168,15 +187,19 @@ struct Walker {
     const Quad a = Split(LoadEntry<kBytes>(a0), LoadEntry<kBytes>(a1), LoadEntry<kBytes>(a2),
                          LoadEntry<kBytes>(a3));
     const Quad b = Split(o0, o1, o2, o3);
-    const __m256i tie =
-        _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi64(a.significand, tie_significand),
-                                         _mm256_cmpeq_epi64(a.exponent, tie_exponent)),
-                        _mm256_and_si256(_mm256_cmpeq_epi64(b.significand, tie_significand),
-                                         _mm256_cmpeq_epi64(b.exponent, tie_exponent)));
+    const __m256i tie = _mm256_or_si256(Tie(a), Tie(b));
     const __m256i take = _mm256_andnot_si256(tie, _mm256_and_si256(InRange(a), InRange(b)));
     if (_mm256_movemask_pd(_mm256_castsi256_pd(take)) != 0xf) [[unlikely]]
       return false;
     const Quad v = Mean(a, b);
+    // Most values lie above the row's minimum so far: their prefixes say so. With exact ties
+    // the others are the caller's to decide.
+    const int above =
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(Prefix(v), best_prefix)));
+    if constexpr (kExact) {
+      if (above != 0xf) [[unlikely]]
+        return false;
+    }
     __m128i out[4];
     Join(v, out);
     // A short group's repeated slot gets the same bytes again.
@@ -188,11 +211,10 @@ struct Walker {
     Store<kBytes>(b2, out[2]);
     Store<kBytes>(w.saved + t[3] * kBytes, o3);
     Store<kBytes>(b3, out[3]);
-    // Most values lie above the row's minimum so far: their prefixes say so.
-    const int above =
-        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(Prefix(v), best_prefix)));
-    if (above != 0xf) [[unlikely]]
-      Minimum(out, t, last + 1);
+    if constexpr (!kExact) {
+      if (above != 0xf) [[unlikely]]
+        Minimum(out, t, last + 1);
+    }
     return true;
   }
 
@@ -215,9 +237,9 @@ struct Walker {
   }
 };
 
-template <size_t kBytes>
+template <size_t kBytes, bool kExact>
 size_t WalkEntries(MeanWalk& walk, size_t from) {
-  Walker<kBytes> walker(walk);
+  Walker<kBytes, kExact> walker(walk);
   unsigned char* const tri = walk.triangle;
   const uint32_t* const sl = walk.slots;
   const size_t m = walk.count;
@@ -266,7 +288,9 @@ size_t WalkEntries(MeanWalk& walk, size_t from) {
 }  // namespace
 
 size_t Walk(MeanWalk& walk, size_t from) {
-  return walk.packed ? WalkEntries<10>(walk, from) : WalkEntries<16>(walk, from);
+  if (walk.exact)
+    return walk.packed ? WalkEntries<10, true>(walk, from) : WalkEntries<16, true>(walk, from);
+  return walk.packed ? WalkEntries<10, false>(walk, from) : WalkEntries<16, false>(walk, from);
 }
 
 void Means(const long double* a, const long double* b, long double* out, bool* done, size_t count) {
