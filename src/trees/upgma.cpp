@@ -232,6 +232,7 @@ class ExactValues {
 
   // How far rounding can take values about v from each other.
   long double Reach(long double v) const { return tolerance_ * std::max(1.0L, std::fabs(v)); }
+  long double Tolerance() const { return tolerance_; }
   // Whether a and b lie so close that only their exact values tell their order.
   bool Near(long double a, long double b) const { return std::fabs(a - b) <= Reach(a); }
 
@@ -463,7 +464,9 @@ class Clustering {
     std::vector<uint32_t> tied_x, tied_y;  // members it found tied to x and to y, in slot order
     // With exact ties: slots within rounding of the smallest distance (decided after the pass),
     // and those that came within rounding of the new row's minimum so far.
+    // (near_best has room for every slot; near_best_count are in use.)
     std::vector<uint32_t> near, near_best;
+    size_t near_best_count = 0;
   };
   PassPart parts_[2];
   HelperThread* helper_ = nullptr;  // runs the second part of large passes, when there is one
@@ -570,10 +573,22 @@ void Clustering<Entry>::ExactRefreshRow(uint32_t a) {
   const uint32_t bound_id = mind_id_[a];
   long double best = kInf;
   uint32_t best_slot = 0;
+  // Values above `limit` are neither below the best so far nor within rounding of it: one
+  // comparison on the common path.
+  long double limit = kInf;
   const uint32_t* ord = order_.data();
+  const size_t size = order_.size();
   for (size_t q = 0; ord[q] != a; ++q) {
+    if (q + kAhead < size) {
+      const Entry* ahead = At(a, ord[q + kAhead]);
+      __builtin_prefetch(ahead);
+      if constexpr (sizeof(Entry) != 16)
+        __builtin_prefetch(reinterpret_cast<const unsigned char*>(ahead) + sizeof(Entry) - 1);
+    }
     const uint32_t t = ord[q];
     const long double v = D(a, t);
+    if (!(v <= limit)) [[likely]]
+      continue;
     if (best_slot == 0 || !exact_->Near(v, best)) {
       if (!(v < best)) continue;
     } else if (exact_->Compare(v, id_[a], id_[t], best, id_[a], id_[best_slot]) >= 0) {
@@ -581,6 +596,7 @@ void Clustering<Entry>::ExactRefreshRow(uint32_t a) {
     }
     best = v;
     best_slot = t;
+    limit = best + 2 * exact_->Reach(best);
     if (bound_id != 0 && exact_->Near(v, bound) &&
         exact_->Compare(v, id_[a], id_[t], bound, id_[a], bound_id) == 0)
       break;
@@ -756,7 +772,9 @@ bool Clustering<Entry>::FusedPairPass(uint32_t x, uint32_t y, long double d_min,
     }
     if (exact_ != nullptr)
       for (size_t k = 0; k < part_count; ++k)
-        row_near_.insert(row_near_.end(), parts_[k].near_best.begin(), parts_[k].near_best.end());
+        row_near_.insert(
+            row_near_.end(), parts_[k].near_best.begin(),
+            parts_[k].near_best.begin() + static_cast<std::ptrdiff_t>(parts_[k].near_best_count));
   }
   // Otherwise the new row is made again once all members are known.
   return pair_only;
@@ -771,7 +789,7 @@ void Clustering<Entry>::RunPart(size_t k) {
   part.tied_x.clear();
   part.tied_y.clear();
   part.near.clear();
-  part.near_best.clear();
+  part.near_best_count = 0;
   part.first_tie = n_ + 1;
   part.pair_only = true;
   part.best = kInf;
@@ -839,8 +857,14 @@ size_t Clustering<Entry>::VectorWalk(PassPart& part) {
     ReadParts(&part.best, walk.best_significand, walk.best_exponent);
     walk.best_slot = part.best_slot;
     // As the plain walk's bound of the candidates for the row's minimum.
-    if constexpr (kExact) walk.best_limit = prefix(part.best + 2 * exact_->Reach(part.best));
+    if constexpr (kExact) {
+      walk.tolerance = exact_->Tolerance();
+      walk.best_limit = upgma_pass::BestLimit(part.best, walk.tolerance);
+      walk.near = part.near_best.data();
+      walk.near_count = part.near_best_count;
+    }
     const size_t stop = upgma_pass::Walk(walk, q);
+    if constexpr (kExact) part.near_best_count = walk.near_count;
     if (walk.best_slot != part.best_slot) {
       part.best = 0;
       WriteParts(&part.best, walk.best_significand, walk.best_exponent);
@@ -918,7 +942,7 @@ size_t Clustering<Entry>::WalkPart(PassPart& part, size_t from, size_t to) {
     if constexpr (kExact) {
       // Every slot that came within rounding of the minimum so far is a candidate.
       if (v <= best_limit) [[unlikely]] {
-        part.near_best.push_back(t);
+        part.near_best[part.near_best_count++] = t;
         if (Better(v, t, best, best_slot)) {
           best = v;
           best_slot = t;
@@ -1069,10 +1093,11 @@ bool Clustering<Entry>::Cluster() {
   slots_.clear();
   slots_.reserve(n);
   // The pass's lists never grow past n, so a pass on the helper never allocates.
-  for (auto* list :
-       {&found_, &parts_[0].tied_x, &parts_[0].tied_y, &parts_[1].tied_x, &parts_[1].tied_y,
-        &parts_[0].near, &parts_[1].near, &parts_[0].near_best, &parts_[1].near_best})
+  for (auto* list : {&found_, &parts_[0].tied_x, &parts_[0].tied_y, &parts_[1].tied_x,
+                     &parts_[1].tied_y, &parts_[0].near, &parts_[1].near})
     list->reserve(n + 1);
+  if (exact_ != nullptr)
+    for (PassPart& part : parts_) part.near_best.resize(n + 1);
   in_set_.assign(n + 1, 0);
   sum_.assign(n + 1, 0);
   saved_.assign(n + 1, Entry{});

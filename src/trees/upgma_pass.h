@@ -71,12 +71,22 @@ struct MeanWalk {
   uint32_t best_slot = 0;
   // With exact ties (`exact`), which the caller decides on exact values: a group is handed back
   // where an entry of a member has a prefix (see Prefix) from tie_low to tie_high (it may tie
-  // with the smallest distance; tie_low > tie_high: none does), or a mean's prefix is at most
-  // best_limit (it may come within rounding of the new row's minimum so far). The walk then
-  // never changes the minimum, and the tie fields above go unused.
+  // with the smallest distance; tie_low > tie_high: none does), and the tie fields above go
+  // unused. Every slot whose mean is at most best_limit, the best so far plus twice its reach
+  // (tolerance times the larger of 1 and the best), may come within rounding of the row's
+  // minimum: it goes to near[near_count++] (room for every slot), and the limit follows the
+  // best down.
   bool exact = false;
-  uint64_t tie_low = 0, tie_high = 0, best_limit = 0;
+  uint64_t tie_low = 0, tie_high = 0;
+  long double best_limit = 0, tolerance = 0;
+  uint32_t* near = nullptr;
+  size_t near_count = 0;
 };
+
+// The bound of the candidates for a minimum `best` >= 0 with exact ties (see MeanWalk).
+inline long double BestLimit(long double best, long double tolerance) {
+  return best + 2 * (tolerance * (best > 1 ? best : 1.0L));
+}
 
 // Whether the processor runs the functions below.
 bool Available();

@@ -148,10 +148,19 @@ struct Walker {
       : w(walk),
         tie_significand(_mm256_set1_epi64x(
             static_cast<long long>(kExact ? walk.tie_low : walk.tie_significand))),
-        tie_exponent(_mm256_set1_epi64x(
-            static_cast<long long>(kExact ? walk.tie_high : walk.tie_exponent))),
-        best_prefix(_mm256_set1_epi64x(static_cast<long long>(
-            kExact ? walk.best_limit : Prefix(walk.best_exponent, walk.best_significand)))) {}
+        tie_exponent(
+            _mm256_set1_epi64x(static_cast<long long>(kExact ? walk.tie_high : walk.tie_exponent))),
+        best_prefix(_mm256_set1_epi64x(
+            static_cast<long long>(kExact ? PrefixOf(walk.best_limit)
+                                          : Prefix(walk.best_exponent, walk.best_significand)))) {}
+
+  // The prefix of a value >= +0.
+  static uint64_t PrefixOf(long double v) {
+    uint64_t significand;
+    uint16_t exponent;
+    ReadParts(&v, significand, exponent);
+    return Prefix(exponent, significand);
+  }
 
   // Lanes whose value may tie with the smallest distance: equal to it, or with exact ties a
   // prefix in the range (two comparisons; prefixes of values in range are below 2^63).
@@ -192,14 +201,6 @@ struct Walker {
     if (_mm256_movemask_pd(_mm256_castsi256_pd(take)) != 0xf) [[unlikely]]
       return false;
     const Quad v = Mean(a, b);
-    // Most values lie above the row's minimum so far: their prefixes say so. With exact ties
-    // the others are the caller's to decide.
-    const int above =
-        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(Prefix(v), best_prefix)));
-    if constexpr (kExact) {
-      if (above != 0xf) [[unlikely]]
-        return false;
-    }
     __m128i out[4];
     Join(v, out);
     // A short group's repeated slot gets the same bytes again.
@@ -211,10 +212,12 @@ struct Walker {
     Store<kBytes>(b2, out[2]);
     Store<kBytes>(w.saved + t[3] * kBytes, o3);
     Store<kBytes>(b3, out[3]);
-    if constexpr (!kExact) {
-      if (above != 0xf) [[unlikely]]
-        Minimum(out, t, last + 1);
-    }
+    // Most values lie above the row's minimum so far (with exact ties, above the limit of its
+    // candidates): their prefixes say so.
+    const int above =
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(Prefix(v), best_prefix)));
+    if (above != 0xf) [[unlikely]]
+      Minimum(out, t, last + 1);
     return true;
   }
 
@@ -224,6 +227,22 @@ struct Walker {
     for (size_t i = 0; i < count; ++i) {
       const auto significand = static_cast<uint64_t>(_mm_cvtsi128_si64(out[i]));
       const auto exponent = static_cast<uint16_t>(_mm_extract_epi16(out[i], 4));
+      if constexpr (kExact) {
+        // As the plain walk: every value up to the limit is a candidate, and the first of the
+        // smallest long doubles sets the limit.
+        long double v = 0, best = 0;
+        WriteParts(&v, significand, exponent);
+        if (!(v <= w.best_limit)) continue;
+        w.near[w.near_count++] = t[i];
+        WriteParts(&best, w.best_significand, w.best_exponent);
+        if (v < best || (v == best && w.best_slot != 0 && w.ids[t[i]] < w.ids[w.best_slot])) {
+          w.best_significand = significand;
+          w.best_exponent = exponent;
+          w.best_slot = t[i];
+          w.best_limit = BestLimit(v, w.tolerance);
+        }
+        continue;
+      }
       const OrderKey key = Key(exponent, significand);
       const OrderKey best = Key(w.best_exponent, w.best_significand);
       if (key < best || (key == best && w.best_slot != 0 && w.ids[t[i]] < w.ids[w.best_slot])) {
@@ -232,8 +251,8 @@ struct Walker {
         w.best_slot = t[i];
       }
     }
-    best_prefix =
-        _mm256_set1_epi64x(static_cast<long long>(Prefix(w.best_exponent, w.best_significand)));
+    best_prefix = _mm256_set1_epi64x(static_cast<long long>(
+        kExact ? PrefixOf(w.best_limit) : Prefix(w.best_exponent, w.best_significand)));
   }
 };
 
