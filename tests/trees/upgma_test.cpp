@@ -350,16 +350,31 @@ class SplitPasses {
   size_t before_;
 };
 
-// The ways a clustering can run: plain, packed, split between threads, without vector lanes.
-constexpr int kLayouts = 4;
-const char* const kLayoutNames[kLayouts] = {"", " packed", " split", " without vector pass"};
+// The ways a clustering can run: plain, packed, split between threads, without vector lanes,
+// and packed and split with and without them.
+constexpr int kLayouts = 6;
+const char* const kLayoutNames[kLayouts] = {"",
+                                            " packed",
+                                            " split",
+                                            " without vector pass",
+                                            " packed and split",
+                                            " packed and split without vector pass"};
+
+// The settings of layout `kind` (from 0 to kLayouts - 1) for the guard's lifetime.
+struct Layout {
+  explicit Layout(int kind)
+      : packed(kind == 1 || kind >= 4),
+        split(kind == 2 || kind >= 4),
+        unit(kind == 3 || kind == 5) {}
+  PackedTriangles packed;
+  SplitPasses split;
+  WithoutVectorPass unit;
+};
 
 TEST_P(FastMatchesPlain, OnManyRandomMatrices) {
   const RandomCase c = GetParam();
   for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
-    const PackedTriangles layout(layout_kind == 1);
-    const SplitPasses passes(layout_kind == 2);
-    const WithoutVectorPass unit(layout_kind == 3);
+    const Layout layout(layout_kind);
     for (int run = 0; run < c.runs; ++run) {
       const uint64_t seed = 1000003ull * static_cast<uint64_t>(run) + static_cast<uint64_t>(c.grid);
       std::mt19937_64 rng(seed);
@@ -434,9 +449,7 @@ void NeighbouringLongDoubles() {
 TEST(UPGMA, LongDoublesThatShareADoubleStayApart) {
   for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
     SCOPED_TRACE(std::string("layout") + kLayoutNames[layout_kind]);
-    const PackedTriangles layout(layout_kind == 1);
-    const SplitPasses passes(layout_kind == 2);
-    const WithoutVectorPass unit(layout_kind == 3);
+    const Layout layout(layout_kind);
     NeighbouringLongDoubles();
     if (HasFailure()) return;
   }
@@ -698,9 +711,7 @@ BandData RandomBands(std::mt19937_64& rng, uint16_t n, uint16_t loci, int missin
 TEST(UPGMAExactTies, MatchTheExactPlainProcedureOnBandData) {
   int differs_from_long_double_ties = 0;
   for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
-    const PackedTriangles layout(layout_kind == 1);
-    const SplitPasses passes(layout_kind == 2);
-    const WithoutVectorPass unit(layout_kind == 3);
+    const Layout layout(layout_kind);
     for (int run = 0; run < 40; ++run) {
       std::mt19937_64 rng(static_cast<uint64_t>(run) * 7919 + 28);
       // Two larger ones, where clusters of clusters tie.
@@ -761,9 +772,7 @@ TEST(UPGMAExactTies, ATieOfMeansJoinsInOneNode) {
   const LabelList labels = {"X1", "X2", "Y1", "Y2"};
   for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
     SCOPED_TRACE(std::string("layout") + kLayoutNames[layout_kind]);
-    const PackedTriangles layout(layout_kind == 1);
-    const SplitPasses passes(layout_kind == 2);
-    const WithoutVectorPass unit(layout_kind == 3);
+    const Layout layout(layout_kind);
     RecordingReporter rep;
     NodeTable t;
     ASSERT_TRUE(UPGMA(d, t, 4, labels, rep, nullptr, EntryKind::CountQuotients));
@@ -771,6 +780,40 @@ TEST(UPGMAExactTies, ATieOfMeansJoinsInOneNode) {
     EXPECT_EQ(t[6].children, 3);
     EXPECT_EQ(NewickText(t, "T", rep),
               "(Y1:0.021739130, Y2:0.021739130, (X1:0.007246377, X2:0.007246377):0.014492754)T;");
+  }
+}
+
+// A new row's two smallest means tie exactly (5/7 against the mean of 4/7 and 6/7) while their
+// long doubles differ: the first in matrix order is its minimum, whichever long double is
+// smaller, and the other joins in the same step after it.
+TEST(UPGMAExactTies, ANewRowsMinimumIsTheFirstOfItsExactlyTiedMeans) {
+  const long double a = 5.0L / 7, c = 4.0L / 7, e = 6.0L / 7;
+  // The pair with the larger long double mean comes first, so that the long doubles alone
+  // would pick the other.
+  const bool even_first = a > (c + e) * 0.5L;
+  const long double p1 = even_first ? a : c, p2 = even_first ? a : e;
+  const long double q1 = even_first ? c : a, q2 = even_first ? e : a;
+  const SimilarityMatrix d = Triangle({{0}, {1.0L / 7, 0}, {p1, p2, 0}, {q1, q2, 1, 0}});
+  std::vector<std::optional<mpq_class>> exact(d.v.size());
+  for (unsigned i = 1; i <= 4; ++i) {
+    for (unsigned j = 1; j <= i; ++j) {
+      uint64_t p = 0, q = 0;
+      ASSERT_TRUE(QuotientOf(d.At(i, j), p, q));
+      exact[TriangleIndex(i, j)] = mpq_class(mpz_class(static_cast<unsigned long>(p)),
+                                             mpz_class(static_cast<unsigned long>(q)));
+    }
+  }
+  RecordingReporter rep;
+  NodeTable plain, measured;
+  ASSERT_TRUE(reference::ExactPlainUPGMA(d, exact, plain, 4, Labels(4), rep));
+  ASSERT_TRUE(reference::PlainUPGMA(d, measured, 4, Labels(4), rep));
+  EXPECT_FALSE(SameTables(plain, measured));  // the long doubles join in two steps
+  for (int layout_kind = 0; layout_kind < kLayouts; ++layout_kind) {
+    SCOPED_TRACE(std::string("layout") + kLayoutNames[layout_kind]);
+    const Layout layout(layout_kind);
+    NodeTable fast;
+    ASSERT_TRUE(UPGMA(d, fast, 4, Labels(4), rep, nullptr, EntryKind::CountQuotients));
+    EXPECT_TRUE(SameTables(fast, plain));
   }
 }
 
