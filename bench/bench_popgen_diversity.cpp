@@ -48,10 +48,11 @@ const Data& TheData() {
 
 void GeneDiversity(benchmark::State& state) {
   DiversityOptions o;
-  o.bootstraps = kBootstraps;
+  o.bootstraps = static_cast<uint32_t>(state.range(1));
   o.threads = static_cast<unsigned>(state.range(0));
   o.seed = 7;
   long double fst = 0;
+  TheData();  // made once, outside the timing
   for (auto _ : state) {
     const DiversityResult r = RunGeneDiversity(TheData().View(), TheData().pop, kPops, o, {});
     fst = r.fst;
@@ -59,12 +60,18 @@ void GeneDiversity(benchmark::State& state) {
   }
   state.counters["Fst"] = static_cast<double>(fst);
 }
-BENCHMARK(GeneDiversity)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: threads, bootstrap replicates (0 shows the pass over the data alone).
+BENCHMARK(GeneDiversity)
+    ->Args({1, kBootstraps})
+    ->Args({2, kBootstraps})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The plain way: a population lookup per cell, the square-root estimate per population and
 // locus, Ht and Hw per locus, then each replicate draws its loci and sums them.
 void GeneDiversityReference(benchmark::State& state) {
-  const Data& d = TheData();
+  const Data& d = TheData();  // made once, outside the timing
   long double fst = 0;
   for (auto _ : state) {
     std::vector<double> ht(kL), hw(kL);
@@ -106,6 +113,7 @@ void GeneDiversityReference(benchmark::State& state) {
 BENCHMARK(GeneDiversityReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void PrivateAndCommonBands(benchmark::State& state) {
+  TheData();
   for (auto _ : state) {
     const BandPatterns r = ComputeBandPatterns(TheData().View(), TheData().pop, kPops,
                                                static_cast<unsigned>(state.range(0)));

@@ -1,9 +1,12 @@
 #include "stats/popgen/diversity.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "stats/resample.h"
 #include "util/threads.h"
@@ -53,6 +56,26 @@ PopLocus Figures(AlleleEstimator estimator, uint32_t present, uint32_t scored, l
   f.polymorphic = e.q >= kPolymorphic && p >= kPolymorphic;
   return f;
 }
+
+// Figures by (scored, absent): populations of a data set share few such pairs, and the estimate
+// with its logarithms costs far more than the look-up.
+class FigureCache {
+ public:
+  FigureCache(AlleleEstimator e, long double fis, const GammaRatios* ratios)
+      : e_(e), fis_(fis), ratios_(ratios) {}
+  const PopLocus& Get(uint32_t present, uint32_t scored) {
+    const uint32_t key = (scored << 16) | (scored - present);  // both below 65536
+    auto [it, fresh] = map_.try_emplace(key);
+    if (fresh) it->second = Figures(e_, present, scored, fis_, ratios_);
+    return it->second;
+  }
+
+ private:
+  AlleleEstimator e_;
+  long double fis_;
+  const GammaRatios* ratios_;
+  std::unordered_map<uint32_t, PopLocus> map_;
+};
 
 // Sums over the loci of one chunk, added up in chunk order so the totals do not depend on the
 // number of threads.
@@ -108,7 +131,12 @@ long double StandardDeviation(const std::vector<long double>& v) {
 template <class Sink>
 void DrawLoci(uint32_t count, uint64_t seed, uint32_t b, Sink sink) {
   ReplicateRandom rng(StreamSeed(seed, 1, b));
-  for (uint32_t k = 0; k < count; ++k) sink(rng.Below(count));
+  struct Pass {
+    Sink& sink;
+    void One(uint32_t l) { sink(l); }
+    void Two(uint32_t a, uint32_t c) { sink(a), sink(c); }
+  } pass{sink};
+  rng.BelowEach(count, ReplicateRandom::RejectBelow(count), count, pass);
 }
 
 }  // namespace
@@ -126,18 +154,41 @@ PopulationRuns RunsOf(const std::vector<uint32_t>& pop, uint32_t pops) {
   return r;
 }
 
+namespace {
+
+constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+
+// The sum of the eight byte lanes of acc, each at most 255.
+inline uint32_t LaneSum(uint64_t acc) {
+  const uint64_t pairs = (acc & 0x00ff00ff00ff00ffULL) + ((acc >> 8) & 0x00ff00ff00ff00ffULL);
+  return static_cast<uint32_t>((pairs * 0x0001000100010001ULL) >> 48);
+}
+
+}  // namespace
+
 void CountLocus(const uint8_t* cells, const PopulationRuns& runs, LocusBandCounts& counts) {
   counts.present.assign(runs.pops, 0);
   counts.scored.assign(runs.pops, 0);
   for (const PopulationRuns::Run& run : runs.runs) {
+    // Cells are 0, 1 or 9: bit 0 is set for 1 and 9, bit 3 for 9 alone. Eight cells a word, the
+    // bits gathered in byte lanes that cannot overflow within 255 words.
     const uint8_t* c = cells + run.begin;
-    uint32_t present = 0, missing = 0;
-    for (uint32_t k = 0; k < run.length; ++k) {
-      present += c[k] == 1;
-      missing += c[k] == 9;
+    const uint32_t length = run.length;
+    uint32_t odd = 0, missing = 0, k = 0;
+    while (length - k >= 8) {
+      const uint32_t words = std::min<uint32_t>((length - k) / 8, 255);
+      uint64_t a1 = 0, a9 = 0;
+      for (uint32_t w = 0; w < words; ++w, k += 8) {
+        uint64_t x;
+        std::memcpy(&x, c + k, 8);
+        a1 += x & kLowBits;
+        a9 += (x >> 3) & kLowBits;
+      }
+      odd += LaneSum(a1), missing += LaneSum(a9);
     }
-    counts.present[run.pop] += present;
-    counts.scored[run.pop] += run.length - missing;
+    for (; k < length; ++k) odd += c[k] & 1, missing += c[k] >> 3;
+    counts.present[run.pop] += odd - missing;
+    counts.scored[run.pop] += length - missing;
   }
 }
 
@@ -246,6 +297,7 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
     Partial& a = partials[c];
     LocusBandCounts counts;
     std::vector<PopLocus> f(pops);
+    FigureCache cache(est, fis, rp);
     const uint32_t l1 = std::min<uint32_t>(L, static_cast<uint32_t>((c + 1) * chunk));
     for (uint32_t l = static_cast<uint32_t>(c * chunk); l < l1; ++l) {
       CountLocus(m.cells + static_cast<size_t>(l) * m.n, runs, counts);
@@ -267,7 +319,7 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
       }
       ++a.used;
       for (uint32_t j = 0; j < pops; ++j) {
-        f[j] = Figures(est, counts.present[j], counts.scored[j], fis, rp);
+        f[j] = cache.Get(counts.present[j], counts.scored[j]);
         const PopLocus& x = f[j];
         a.band[j] += x.band;
         a.h[j] += x.h, a.h2[j] += x.h * x.h;
@@ -349,8 +401,10 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
   used.reserve(U);
   for (uint32_t l = 0; l < L; ++l)
     if (use[l] == LocusUse::Used) used.push_back(l);
-  for (uint32_t k = 0; k < U; ++k) ht_l[k] = ht_l[used[k]], hw_l[k] = hw_l[used[k]];
-  ht_l.resize(U), hw_l.resize(U);
+  // Each draw reads both figures of its locus: side by side, one cache line.
+  std::vector<std::array<double, 2>> locus_h(U);
+  for (uint32_t k = 0; k < U; ++k) locus_h[k] = {ht_l[used[k]], hw_l[used[k]]};
+  ht_l = std::vector<double>(), hw_l = std::vector<double>();
   use.clear();
   use.shrink_to_fit();
   if (options.per_locus) {
@@ -380,6 +434,7 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
   RunShares(shares, [&](unsigned share) {
     std::vector<uint32_t> cnt;
     std::vector<PopLocus> f(pops);
+    FigureCache cache(est, fis, rp);
     for (;;) {
       if (stop.load(std::memory_order_relaxed)) return;
       const uint64_t u = next.fetch_add(1);
@@ -387,7 +442,8 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
       if (u < B) {
         const uint32_t b = static_cast<uint32_t>(u);
         long double sht = 0, shw = 0;
-        DrawLoci(U, options.seed, b, [&](uint32_t k) { sht += ht_l[k], shw += hw_l[k]; });
+        DrawLoci(U, options.seed, b,
+                 [&](uint32_t k) { sht += locus_h[k][0], shw += locus_h[k][1]; });
         b_ht[b] = sht / U, b_hw[b] = shw / U, b_hb[b] = b_ht[b] - b_hw[b];
         b_fst[b] = sht > 0 ? (sht - shw) / sht : kNan;
       } else {
@@ -407,7 +463,7 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
               complete = false;
               continue;
             }
-            if (complete) f[j] = Figures(est, present, scored, fis, rp);
+            if (complete) f[j] = cache.Get(present, scored);
           }
           // A locus that the shuffle leaves unscored in some population is left out of this
           // permutation's sums.
