@@ -2,6 +2,7 @@
 // velk-batch scripts: the guide's worked example, the tab-separated tables, refusals, cancelling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/batch/scripted_ui.h"
@@ -182,6 +183,24 @@ TEST(GeneDiversityCommand, CancelWritesNothing) {
   RunMenu(p, ui, kDiversity);
   EXPECT_FALSE(std::filesystem::exists("analysis.txt"));
   EXPECT_EQ(ui.statuses().back().rfind("Gene diversity cancelled after ", 0), 0u);
+}
+
+TEST(GeneDiversityCommand, ListsFrequenciesPerLocus) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  WorkedExample(p);
+  ui.QueueFields({{"Edit2", "0"}, {"Edit3", "0"}, {"CheckBox1", "true"}});
+  RunMenu(p, ui, kDiversity);
+  const std::vector<std::string> lines = testing::SplitLines(ReadFile("analysis.txt"));
+  const auto head = std::find(lines.begin(), lines.end(),
+                              "Band frequency and null-allele frequency q per locus and "
+                              "population:\r");
+  ASSERT_LT(head + 5, lines.end());
+  // Locus 1: A 3/4 with the band, q = 1/2; B none, q = 1. Locus 3: A all, q = 0; B 3/4.
+  EXPECT_EQ(head[2].substr(22), "  0.750000  0.500000  0.000000  1.000000\r");
+  EXPECT_EQ(head[3].substr(22), "  0.750000  0.500000  0.750000  0.500000\r");
+  EXPECT_EQ(head[4].substr(22), "  1.000000  0.000000  0.750000  0.500000\r");
 }
 
 TEST(GeneDiversityCommand, SecondLevelAndASelectedGroup) {

@@ -19,6 +19,7 @@
 #include "stats/popgen/bands.h"
 #include "stats/popgen/diversity.h"
 #include "util/format.h"
+#include "util/memory_need.h"
 
 namespace velk {
 
@@ -329,6 +330,15 @@ void GeneDiversity1Click(Program& p, Ui& ui) {
       !problem.empty()) {
     ErrorMessage(ui, problem);
     return;
+  }
+  if (form.CheckBox1) {
+    // Band and allele frequency of every locus and population, kept for the listing.
+    const long double bytes =
+        static_cast<long double>(p.data.LocusCount) * pops.count * 4 * sizeof(long double);
+    if (const auto refusal = MemoryRefusal("Listing the frequencies per locus", bytes)) {
+      ErrorMessage(ui, *refusal);
+      return;
+    }
   }
   std::optional<std::string> tsv;
   if (form.CheckBox2) {

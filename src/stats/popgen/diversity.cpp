@@ -284,10 +284,16 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
 
   // Pass over the loci: every figure of the observed data, and Ht, Hw per locus for the bootstrap.
   const uint32_t L = m.L;
-  const uint32_t chunk = std::max<uint32_t>(256, (L + 255) / 256);
+  // At most 256 chunks, fewer when many populations make a chunk's sums large; the cut depends
+  // on the data alone, never on the threads.
+  const uint64_t sums = PairIndex(pops, 0) + 10ull * pops;
+  const uint64_t max_chunks = std::clamp<uint64_t>((uint64_t{1} << 24) / sums, 1, 256);
+  const uint32_t chunk = static_cast<uint32_t>(
+      std::max<uint64_t>(256, (static_cast<uint64_t>(L) + max_chunks - 1) / max_chunks));
   const uint32_t chunks = (L + chunk - 1) / chunk;
   std::vector<Partial> partials(chunks, Partial(pops));
-  std::vector<double> ht_l(L), hw_l(L);
+  // Ht and Hw of every locus, side by side: a bootstrap draw reads both.
+  std::vector<std::array<double, 2>> locus_h(L);
   std::vector<LocusUse> use(L, LocusUse::Used);
   if (options.per_locus) {
     r.band_freq.assign(static_cast<size_t>(L) * pops, 0);
@@ -338,7 +344,7 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
       long double ht, hw;
       HtHw(f.data(), pops, ht, hw);
       a.ht += ht, a.hw += hw;
-      ht_l[l] = static_cast<double>(ht), hw_l[l] = static_cast<double>(hw);
+      locus_h[l] = {static_cast<double>(ht), static_cast<double>(hw)};
     }
   });
   Partial t(pops);
@@ -401,10 +407,9 @@ DiversityResult RunGeneDiversity(const MatrixView& m, const std::vector<uint32_t
   used.reserve(U);
   for (uint32_t l = 0; l < L; ++l)
     if (use[l] == LocusUse::Used) used.push_back(l);
-  // Each draw reads both figures of its locus: side by side, one cache line.
-  std::vector<std::array<double, 2>> locus_h(U);
-  for (uint32_t k = 0; k < U; ++k) locus_h[k] = {ht_l[used[k]], hw_l[used[k]]};
-  ht_l = std::vector<double>(), hw_l = std::vector<double>();
+  for (uint32_t k = 0; k < U; ++k) locus_h[k] = locus_h[used[k]];  // used[k] >= k
+  locus_h.resize(U);
+  locus_h.shrink_to_fit();
   use.clear();
   use.shrink_to_fit();
   if (options.per_locus) {
