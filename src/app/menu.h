@@ -71,5 +71,6 @@ void RegisterReplicateCommands(Registry& r);
 void RegisterRSupportCommands(Registry& r);
 void RegisterRecordCommands(Registry& r);
 void RegisterQualityCommands(Registry& r);
+void RegisterGeneDiversityCommands(Registry& r);
 
 }  // namespace velk

@@ -31,6 +31,7 @@ target_sources(velkcore PRIVATE
   app/run_record.cpp
   app/commands/reproducibility.cpp
   app/commands/quality.cpp
+  app/commands/popgen_diversity.cpp
 )
 # Where "&Help" finds the guide.
 target_sources(velkcore PRIVATE app/help_document.cpp)

@@ -41,3 +41,5 @@ include(stats/ttest_sources.cmake)
 include(stats/pcoa_sources.cmake)
 # Data-quality report.
 target_sources(velkcore PRIVATE stats/data_quality.cpp)
+# Gene diversity and Fst, private and common bands.
+include(stats/popgen/diversity_sources.cmake)
