@@ -45,9 +45,8 @@ void MantelVelk(benchmark::State& state) {
     const MantelResult r = RunMantel(g, geo, o);
     benchmark::DoNotOptimize(r.p_greater);
   }
-  state.counters["permutations/s"] =
-      benchmark::Counter(static_cast<double>(kPerms) * state.iterations(),
-                         benchmark::Counter::kIsRate);
+  state.counters["permutations/s"] = benchmark::Counter(
+      static_cast<double>(kPerms) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(MantelVelk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -100,8 +99,8 @@ void PairwisePhiptVelk(benchmark::State& state) {
     const PairwisePhiptResult r = RunPairwisePhipt(data.d, data.design, o);
     benchmark::DoNotOptimize(r.p.data());
   }
-  state.counters["permutations/s"] = benchmark::Counter(
-      990.0 * kPerms * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["permutations/s"] =
+      benchmark::Counter(990.0 * kPerms * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(PairwisePhiptVelk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -137,9 +137,8 @@ TEST(Mantel, BlocksGiveTiesThatCountAsAtLeastAsLarge) {
 TEST(Mantel, CancelStops) {
   PairTriangle x(30), y(30);
   for (size_t k = 0; k < x.v.size(); ++k) x.v[k] = k % 7, y.v[k] = k % 5;
-  const MantelResult r = RunMantel(x, y, {999, 1, 1}, [](uint64_t done, uint64_t) {
-    return done < 40;
-  });
+  const MantelResult r =
+      RunMantel(x, y, {999, 1, 1}, [](uint64_t done, uint64_t) { return done < 40; });
   EXPECT_TRUE(r.cancelled);
   EXPECT_LT(r.done, 999u);
 }
@@ -151,7 +150,9 @@ TEST(Coordinates, ReadsCsvAndTsv) {
     std::vector<double> first, second;
   };
   const Case cases[] = {
-      {"name,latitude,longitude\r\nA,48.5,9.25\r\nB,-33.9,18.4\r\n", {"A", "B"}, {48.5, -33.9},
+      {"name,latitude,longitude\r\nA,48.5,9.25\r\nB,-33.9,18.4\r\n",
+       {"A", "B"},
+       {48.5, -33.9},
        {9.25, 18.4}},
       {"name\tx\ty\n\nPop 1\t1\t2\n\"Pop, 2\"\t3.5\t-4\n", {"Pop 1", "Pop, 2"}, {1, 3.5}, {2, -4}},
       {"\n name , lat , lon\n  C , 1e1 , 2 \n", {"C"}, {10}, {2}},
@@ -169,10 +170,12 @@ TEST(Coordinates, RefusesWithAClearMessage) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "The coordinates file is empty."},
       {"name,lat,lon\n", "The coordinates file has a header but no places."},
-      {"name,lat,lon\nA,1\n", "Line 2 of the coordinates file has 2 fields; each line needs a "
-                              "name and two coordinates."},
-      {"name,lat,lon\nA,1,x\n", "Line 2 of the coordinates file has a coordinate that is not a "
-                                "number: \"x\"."},
+      {"name,lat,lon\nA,1\n",
+       "Line 2 of the coordinates file has 2 fields; each line needs a "
+       "name and two coordinates."},
+      {"name,lat,lon\nA,1,x\n",
+       "Line 2 of the coordinates file has a coordinate that is not a "
+       "number: \"x\"."},
       {"name,lat,lon\nA,1,2\nA,3,4\n", "Line 3 of the coordinates file names A a second time."},
       {"name,lat,lon\n,1,2\n", "Line 2 of the coordinates file has no name."},
   };

@@ -19,8 +19,7 @@ using testing::ScratchDir;
 using testing::SetData;
 using testing::WriteFile;
 
-const std::vector<std::string> kPhipt = {"&Analysis", "Po&pulation Genetics",
-                                         "&Pairwise PhiPT..."};
+const std::vector<std::string> kPhipt = {"&Analysis", "Po&pulation Genetics", "&Pairwise PhiPT..."};
 const std::vector<std::string> kMantel = {"&Analysis", "Po&pulation Genetics", "&Mantel Test..."};
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -35,7 +34,8 @@ void ThreePopulations(Program& p) {
   SetData(p, {"1100", "1110", "1000", "0011", "0111", "0011", "0111"});
   const auto& l = p.data.IndivLabels;
   p.GroupList = {GroupEntry("AllData", l), GroupEntry("AllData/Pop1", {l[0], l[1], l[2]}),
-                 GroupEntry("AllData/Pop2", {l[3], l[4]}), GroupEntry("AllData/Pop3", {l[5], l[6]})};
+                 GroupEntry("AllData/Pop2", {l[3], l[4]}),
+                 GroupEntry("AllData/Pop3", {l[5], l[6]})};
 }
 
 TEST(PairwisePhiptCommand, WritesBothMatricesAndTheTable) {
@@ -56,22 +56,16 @@ TEST(PairwisePhiptCommand, WritesBothMatricesAndTheTable) {
                    "Distance: number of loci at which two individuals differ (squared Euclidean)",
                    "Missing data: differences over the loci both individuals scored, scaled to 4 "
                    "loci",
-                   "",
-                   "Populations (groups one level below AllData): 3",
-                   "   1 AllData/Pop1: 3 individuals",
-                   "   2 AllData/Pop2: 2 individuals",
-                   "   3 AllData/Pop3: 2 individuals",
-                   "",
-                   "PhiPT",
+                   "", "Populations (groups one level below AllData): 3",
+                   "   1 AllData/Pop1: 3 individuals", "   2 AllData/Pop2: 2 individuals",
+                   "   3 AllData/Pop3: 2 individuals", "", "PhiPT",
                    "                                     1           2",
                    "   2 Pop2                     0.616279",
-                   "   3 Pop3                     0.616279   -1.000000",
-                   "",
-                   "No permutation test (0 permutations)",
-                   ""}));
-  EXPECT_EQ(ReadFile("phipt.tsv"), Lines({"population1\tpopulation2\tPhiPT",
-                                          "Pop2\tPop1\t0.616279069767442",
-                                          "Pop3\tPop1\t0.616279069767442", "Pop3\tPop2\t-1"}));
+                   "   3 Pop3                     0.616279   -1.000000", "",
+                   "No permutation test (0 permutations)", ""}));
+  EXPECT_EQ(ReadFile("phipt.tsv"),
+            Lines({"population1\tpopulation2\tPhiPT", "Pop2\tPop1\t0.616279069767442",
+                   "Pop3\tPop1\t0.616279069767442", "Pop3\tPop2\t-1"}));
   EXPECT_EQ(ui.statuses().back(), "Pairwise PhiPT written to analysis output file");
   EXPECT_TRUE(p.settings.PhiptTsv);
 }
@@ -105,9 +99,15 @@ TEST(PairwisePhiptCommand, RefusesWithAMessageAndWritesNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"one population", {"Pop1"}, {{0, 1, 2, 3}}, false,
+      {"one population",
+       {"Pop1"},
+       {{0, 1, 2, 3}},
+       false,
        "Pairwise PhiPT needs individuals in at least two groups one level below AllData."},
-      {"a population of one", {"Pop1", "Pop2"}, {{0, 1, 2}, {3}}, true,
+      {"a population of one",
+       {"Pop1", "Pop2"},
+       {{0, 1, 2}, {3}},
+       true,
        "These populations have only one individual: AllData/Pop2. Pairwise PhiPT needs at least "
        "two individuals in every population."},
   };
@@ -132,7 +132,8 @@ TEST(PairwisePhiptCommand, RefusesWithAMessageAndWritesNothing) {
 }
 
 // Individuals 1 ... 5 on a line: x = 0, 1, 3, 6, 10.
-const char* const kLineCoordinates = "name,x,y\nOTU1,0,0\nOTU2,1,0\nOTU3,3,0\nOTU4,6,0\nOTU5,10,0\n";
+const char* const kLineCoordinates =
+    "name,x,y\nOTU1,0,0\nOTU2,1,0\nOTU3,3,0\nOTU4,6,0\nOTU5,10,0\n";
 
 void SimilarityOfIndividuals(Program& p) {
   SetData(p, {"1100", "1110", "1000", "0011", "0111"});
@@ -150,8 +151,8 @@ TEST(MantelCommand, IndividualsAgainstEuclideanDistances) {
   SimilarityOfIndividuals(p);
   p.rng.Seed(2);
   WriteFile("places.csv", kLineCoordinates);
-  ui.QueueFields({{"RadioGroup1", "0"}, {"RadioGroup2", "1"}, {"Edit1", "99"},
-                  {"CheckBox2", "true"}});
+  ui.QueueFields(
+      {{"RadioGroup1", "0"}, {"RadioGroup2", "1"}, {"Edit1", "99"}, {"CheckBox2", "true"}});
   ui.QueueFile("places.csv");
   ui.QueueFile("pairs.tsv");
   RunMenu(p, ui, kMantel);
@@ -181,8 +182,9 @@ TEST(MantelCommand, PopulationsWithPhiptAndGreatCircle) {
   Program p;
   ScriptedUi ui;
   ThreePopulations(p);
-  WriteFile("pops.tsv", "population\tlatitude\tlongitude\nPop1\t0\t0\nAllData/Pop2\t0\t90\n"
-                        "Pop3\t90\t0\n");
+  WriteFile("pops.tsv",
+            "population\tlatitude\tlongitude\nPop1\t0\t0\nAllData/Pop2\t0\t90\n"
+            "Pop3\t90\t0\n");
   ui.QueueFields({{"RadioGroup1", "1"}, {"Edit1", "0"}, {"CheckBox1", "true"}});
   ui.QueueFile("pops.tsv");
   RunMenu(p, ui, kMantel);

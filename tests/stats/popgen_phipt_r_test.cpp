@@ -114,8 +114,7 @@ TEST(PopgenAgainstR, PairwisePhiptAndMantel) {
   for (uint32_t p = 0; p < 4; ++p)
     for (uint32_t k = 0; k < sizes[p]; ++k) {
       std::string row;
-      for (uint32_t l = 0; l < 30; ++l)
-        row += u(rng) < (l < 8 ? 0.2 + shift[p] : 0.45) ? '1' : '0';
+      for (uint32_t l = 0; l < 30; ++l) row += u(rng) < (l < 8 ? 0.2 + shift[p] : 0.45) ? '1' : '0';
       rows.push_back(row);
       design.pop.push_back(p);
     }
@@ -152,7 +151,8 @@ TEST(PopgenAgainstR, PairwisePhiptAndMantel) {
     std::ofstream xy("coords" + std::to_string(k) + ".csv");
     xy.precision(17);
     xy << "name,a,b\n";
-    for (uint32_t i = 0; i < n; ++i) xy << c.names[i] << "," << c.first[i] << "," << c.second[i] << "\n";
+    for (uint32_t i = 0; i < n; ++i)
+      xy << c.names[i] << "," << c.first[i] << "," << c.second[i] << "\n";
     WriteMatrix("G" + std::to_string(k) + ".txt", g);
     WriteMatrix("geo" + std::to_string(k) + ".txt", geo);
     genetic.push_back(g);

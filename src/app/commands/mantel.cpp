@@ -2,6 +2,8 @@
 // over the same individuals or populations, with its permutation test, appended to the analysis
 // output file, optionally written as a tab-separated file of the pairs, and shown as a scatter
 // plot.
+#include "app/forms/mantel.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -12,7 +14,6 @@
 
 #include "app/commands/phipt.h"
 #include "app/commands/similarity.h"
-#include "app/forms/mantel.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -216,13 +217,12 @@ void MantelTest1Click(Program& p, Ui& ui) {
     const std::string kind = g->populations ? "populations" : "individuals";
     std::string text_error;
     if (!missing.empty())
-      text_error = "These " + kind + " have no coordinates in " + *path + ": " + Joined(missing) +
-                   ".";
+      text_error =
+          "These " + kind + " have no coordinates in " + *path + ": " + Joined(missing) + ".";
     if (!unknown.empty())
       text_error += std::string(text_error.empty() ? "" : " ") + "The coordinates file names " +
                     kind + " that are not in the analysis: " + Joined(unknown) + ".";
-    ErrorMessage(ui, text_error + " The Mantel test needs the same " + kind +
-                         " in both matrices.");
+    ErrorMessage(ui, text_error + " The Mantel test needs the same " + kind + " in both matrices.");
     return;
   }
   const GeoDistance kind =
@@ -238,11 +238,10 @@ void MantelTest1Click(Program& p, Ui& ui) {
     }
   }
   // Two triangles in extended precision, the standardised copies and the plot's points.
-  if (const auto refusal =
-          MemoryRefusal("The Mantel test of " + std::to_string(n) + " " +
-                            (g->populations ? "populations" : "individuals"),
-                        TriangleBytes(n, sizeof(long double)) * 2 +
-                            static_cast<long double>(n) * n * 4 * 2)) {
+  if (const auto refusal = MemoryRefusal(
+          "The Mantel test of " + std::to_string(n) + " " +
+              (g->populations ? "populations" : "individuals"),
+          TriangleBytes(n, sizeof(long double)) * 2 + static_cast<long double>(n) * n * 4 * 2)) {
     ErrorMessage(ui, *refusal);
     return;
   }
@@ -252,15 +251,15 @@ void MantelTest1Click(Program& p, Ui& ui) {
                              : "Euclidean distance between x and y";
   if (s.MantelLog) geo_text = "log(1 + d), d the " + geo_text;
 
-  StatusMessage(p, ui,
-                "Calculating the Mantel test with " + IntToText(s.MantelPermutations) +
-                    " permutations");
+  StatusMessage(
+      p, ui,
+      "Calculating the Mantel test with " + IntToText(s.MantelPermutations) + " permutations");
   MantelOptions options;
   options.permutations = s.MantelPermutations;
   options.seed = p.rng.Next();
-  const MantelResult r =
-      RunMantel(g->d, geo, options,
-                [&ui](uint64_t done, uint64_t total) { return ui.Progress(done, total); });
+  const MantelResult r = RunMantel(g->d, geo, options, [&ui](uint64_t done, uint64_t total) {
+    return ui.Progress(done, total);
+  });
   if (r.cancelled) {
     StatusMessage(p, ui,
                   "Mantel test cancelled after " + std::to_string(r.done) + " of " +
@@ -305,8 +304,8 @@ void MantelTest1Click(Program& p, Ui& ui) {
     plot->x.push_back(static_cast<float>(geo.v[k]));
     plot->y.push_back(static_cast<float>(g->d.v[k]));
   }
-  plot->x_caption = kind == GeoDistance::GreatCircle ? "Geographic distance (km)"
-                                                     : "Geographic distance";
+  plot->x_caption =
+      kind == GeoDistance::GreatCircle ? "Geographic distance (km)" : "Geographic distance";
   if (s.MantelLog) plot->x_caption = "log(1 + " + plot->x_caption + ")";
   plot->y_caption = s.MantelGenetic == 1 ? "Pairwise PhiPT" : "Genetic distance";
   plot->title = "Mantel test: " + g->description;

@@ -63,7 +63,8 @@ void WriteTriangle(OutputFile& out, const PopulationPairs& pp, const std::vector
   for (uint32_t b = 0; b + 1 < pops; ++b) header += PadLeft(IntToText(b + 1), 12);
   out.Line(header);
   for (uint32_t a = 1; a < pops; ++a) {
-    std::string line = PadLeft(IntToText(a + 1), 4) + " " + PadRight(ShortGroupName(pp.h.pop_names[a]), 21);
+    std::string line =
+        PadLeft(IntToText(a + 1), 4) + " " + PadRight(ShortGroupName(pp.h.pop_names[a]), 21);
     for (uint32_t b = 0; b < a; ++b)
       line += RealToTextWD(v[PairwisePhiptResult::PairIndex(a, b)], 12, 6);
     out.Line(line);
@@ -100,8 +101,8 @@ void WriteBlock(OutputFile& out, const Program& p, const PopulationPairs& pp, bo
     out.Line("p-values (individuals permuted between the two populations of each pair)");
     WriteTriangle(out, pp, r.p);
     out.Line();
-    out.Line("Permutations: " + IntToText(permutations) + " per pair   Seed: " +
-             std::to_string(seed));
+    out.Line("Permutations: " + IntToText(permutations) +
+             " per pair   Seed: " + std::to_string(seed));
   }
   out.Line();
 }
@@ -260,7 +261,9 @@ std::optional<PopulationPairs> PopulationsForPairs(Program& p, Ui& ui, bool comp
                          : "The individuals " + labels[dist.problem.a] + " and " +
                                labels[dist.problem.b] +
                                " have no locus scored in both, so their distance is undefined "
-                               "and " + what + " cannot be computed. Remove individuals with much "
+                               "and " +
+                               what +
+                               " cannot be computed. Remove individuals with much "
                                "missing data first.");
     return std::nullopt;
   }

@@ -11,8 +11,8 @@ namespace velk {
 struct TPairwisePhiptDlg : Form {
   std::string base = "AllData";  // the group whose sub-groups are the populations
 
-  int RadioGroup1 = 0;  // missing data: 0 pairwise, 1 only loci without missing data
-  std::string Edit1;    // permutations
+  int RadioGroup1 = 0;     // missing data: 0 pairwise, 1 only loci without missing data
+  std::string Edit1;       // permutations
   bool CheckBox1 = false;  // also a tab-separated file
 
   std::string Caption() const override { return "Pairwise PhiPT"; }

@@ -131,8 +131,9 @@ void MantelPlot::Plot() {
   auto* corner = scene_->addSimpleText(note);
   const QRectF box = corner->boundingRect();
   corner->setPos(frame_.left() + 8, frame_.top() + 6);
-  scene_->addRect(QRectF(frame_.left() + 4, frame_.top() + 3, box.width() + 8, box.height() + 6),
-                  QPen(QColor(160, 160, 160)), QBrush(QColor(255, 255, 255, 220)))
+  scene_
+      ->addRect(QRectF(frame_.left() + 4, frame_.top() + 3, box.width() + 8, box.height() + 6),
+                QPen(QColor(160, 160, 160)), QBrush(QColor(255, 255, 255, 220)))
       ->setZValue(1);
   corner->setZValue(2);
   scene_->setSceneRect(scene_->itemsBoundingRect().adjusted(-10, -10, 10, 10));

@@ -35,7 +35,8 @@ std::vector<std::string> SplitFields(const std::string& line, char sep) {
     } else if (c == sep) {
       if (!was_quoted) {
         const size_t a = field.find_first_not_of(" \t");
-        field = a == std::string::npos ? "" : field.substr(a, field.find_last_not_of(" \t") - a + 1);
+        field =
+            a == std::string::npos ? "" : field.substr(a, field.find_last_not_of(" \t") - a + 1);
       }
       fields.push_back(field);
       field.clear();
@@ -87,7 +88,8 @@ CoordinatesRead ParseCoordinates(const std::string& text) {
     }
     const std::optional<double> first = TextToReal(f[1]), second = TextToReal(f[2]);
     if (!first || !second) {
-      r.error = where + " has a coordinate that is not a number: \"" + (first ? f[2] : f[1]) + "\".";
+      r.error =
+          where + " has a coordinate that is not a number: \"" + (first ? f[2] : f[1]) + "\".";
       return r;
     }
     if (!seen.emplace(f[0], c.names.size()).second) {
@@ -129,7 +131,8 @@ PairTriangle GeographicDistances(const Coordinates& c, const std::vector<size_t>
         // Haversine: accurate for near and far places alike.
         const long double phi1 = c.first[a] * kRad, phi2 = c.first[b] * kRad;
         const long double s1 = std::sin((phi2 - phi1) / 2);
-        const long double s2 = std::sin((static_cast<long double>(c.second[b]) - c.second[a]) * kRad / 2);
+        const long double s2 =
+            std::sin((static_cast<long double>(c.second[b]) - c.second[a]) * kRad / 2);
         const long double h = s1 * s1 + std::cos(phi1) * std::cos(phi2) * s2 * s2;
         v = 2 * kEarthRadiusKm * std::asin(std::sqrt(std::min(1.0L, h)));
       }

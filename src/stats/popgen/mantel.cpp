@@ -17,7 +17,8 @@ namespace {
 constexpr long double kNan = std::numeric_limits<long double>::quiet_NaN();
 // Two r values this close count as equal (the same pairing summed in another order).
 constexpr long double kTieTolerance = 1e-11L;
-constexpr uint32_t kChunk = 8;  // permutations handed out at a time
+constexpr uint32_t kChunk = 8;      // permutations handed out at a time, sharing reads of y
+constexpr uint32_t kRowBlock = 16;  // rows of y read by every permutation of a chunk in turn
 
 uint64_t Mix64(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -34,7 +35,8 @@ double RowGeneric(const float* a, const float* row, const uint32_t* p, uint32_t 
   for (; j + 8 <= i; j += 8)
     for (uint32_t l = 0; l < 8; ++l) s[l] += a[j + l] * row[p[j + l]];
   for (; j < i; ++j) s[0] += a[j] * row[p[j]];
-  return (static_cast<double>(s[0]) + s[1] + s[2] + s[3]) + (static_cast<double>(s[4]) + s[5] + s[6] + s[7]);
+  return (static_cast<double>(s[0]) + s[1] + s[2] + s[3]) +
+         (static_cast<double>(s[4]) + s[5] + s[6] + s[7]);
 }
 
 #if defined(__x86_64__)
@@ -200,24 +202,42 @@ MantelResult RunMantel(const PairTriangle& x, const PairTriangle& y, const Mante
   uint64_t reported = 0;
   RunShares(threads, [&](unsigned h) {
     WorkerScope scope;
-    std::vector<uint32_t> p;
+    std::vector<std::vector<uint32_t>> p(kChunk), q(kChunk, std::vector<uint32_t>(n));
+    double sums[kChunk];
     for (;;) {
       if (stop.load(std::memory_order_relaxed)) return;
       const uint64_t c = next.fetch_add(1);
       if (c >= chunks) return;
       const uint32_t k0 = static_cast<uint32_t>(c * kChunk);
       const uint32_t k1 = std::min(perms, k0 + kChunk);
+      const uint32_t m_count = k1 - k0;
+      for (uint32_t m = 0; m < m_count; ++m) {
+        MantelPermutation(n, options.seed, k0 + m, p[m]);
+        for (uint32_t i = 0; i < n; ++i) q[m][p[m][i]] = i;
+        sums[m] = 0;
+      }
+      // The rows of y in blocks small enough to stay in the core's cache while every permutation
+      // of the chunk reads them: row r of y meets row q[r] of x.
+      for (uint32_t r0 = 0; r0 < n; r0 += kRowBlock) {
+        const uint32_t r1 = std::min(n, r0 + kRowBlock);
+        for (uint32_t m = 0; m < m_count; ++m) {
+          double s = 0;
+          for (uint32_t r = r0; r < r1; ++r) {
+            const uint32_t i = q[m][r];
+            if (i > 0)
+              s += kernel(a.data() + PairTriangle::Index(i, 0),
+                          b.data() + static_cast<size_t>(r) * n, p[m].data(), i);
+          }
+          sums[m] += s;
+        }
+      }
       uint64_t g = 0, t = 0;
-      for (uint32_t k = k0; k < k1; ++k) {
-        MantelPermutation(n, options.seed, k, p);
-        double s = 0;
-        for (uint32_t i = 1; i < n; ++i)
-          s += kernel(a.data() + PairTriangle::Index(i, 0), b.data() + static_cast<size_t>(p[i]) * n,
-                      p.data(), i);
+      for (uint32_t m = 0; m < m_count; ++m) {
+        const double s = sums[m];
         const bool near_greater = std::fabs(s - r_obs_d) <= bound;
         const bool near_abs = std::fabs(std::fabs(s) - std::fabs(r_obs_d)) <= bound;
         long double exact = s;
-        if (near_greater || near_abs) exact = ExactR(x, y, mx, my, p);
+        if (near_greater || near_abs) exact = ExactR(x, y, mx, my, p[m]);
         g += near_greater ? exact >= r_obs - kTieTolerance : s > r_obs_d;
         t += near_abs ? std::fabs(exact) >= std::fabs(r_obs) - kTieTolerance
                       : std::fabs(s) > std::fabs(r_obs_d);

@@ -54,8 +54,8 @@ void Prepare(const AmovaDistances& d, const AmovaDesign& design, uint32_t a, uin
     for (uint32_t j = 0; j < i; ++j) w.total += row[j];
   }
   const long double N = w.n;
-  const long double sum_np2 = static_cast<long double>(w.na) * w.na +
-                              static_cast<long double>(w.nb) * w.nb;
+  const long double sum_np2 =
+      static_cast<long double>(w.na) * w.na + static_cast<long double>(w.nb) * w.nb;
   w.n0 = (N - sum_np2 / N) / 1;
 }
 
@@ -107,7 +107,8 @@ long double PermutedPhi(const PairWork& w, uint64_t seed, uint32_t k, Scratch& s
   // Sums within the other population: every pair of members, less the pairs that touch the
   // smaller one (its rows, which count its own pairs twice).
   const long double other = w.total - rows + within;
-  const long double ssd_wp = small == 0 ? within / w.na + other / w.nb : other / w.na + within / w.nb;
+  const long double ssd_wp =
+      small == 0 ? within / w.na + other / w.nb : other / w.na + within / w.nb;
   return PhiFromSsd(w, ssd_wp);
 }
 
@@ -144,7 +145,8 @@ PairwisePhiptResult RunPairwisePhipt(const AmovaDistances& d, const AmovaDesign&
         for (uint32_t i = 0; i < w.n; ++i)
           for (uint32_t j = 0; j < i; ++j) {
             const uint32_t pi = w.pair.design.pop[i], pj = w.pair.design.pop[j];
-            if (pi == pj) (pi == 0 ? within_a : within_b) += w.square[static_cast<size_t>(i) * w.n + j];
+            if (pi == pj)
+              (pi == 0 ? within_a : within_b) += w.square[static_cast<size_t>(i) * w.n + j];
           }
         const long double ssd_wp = within_a / w.na + within_b / w.nb;
         result.phi[PairwisePhiptResult::PairIndex(a, b)] =
@@ -166,8 +168,8 @@ PairwisePhiptResult RunPairwisePhipt(const AmovaDistances& d, const AmovaDesign&
   for (uint32_t a = 1; a < pops; ++a)
     for (uint32_t b = 0; b < a; ++b) pair_of[PairwisePhiptResult::PairIndex(a, b)] = {a, b};
   unsigned threads = options.threads ? options.threads : AvailableThreads();
-  threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::min<uint64_t>(
-                                                         units, 1u << 16))));
+  threads = std::max(
+      1u, std::min<unsigned>(threads, static_cast<unsigned>(std::min<uint64_t>(units, 1u << 16))));
   std::vector<Scratch> scratches(threads);
   uint64_t reported = 0;  // per mille last reported
   RunShares(threads, [&](unsigned h) {
@@ -184,7 +186,8 @@ PairwisePhiptResult RunPairwisePhipt(const AmovaDistances& d, const AmovaDesign&
       uint32_t count = 0;
       if (!std::isnan(observed)) {
         const auto [a, b] = pair_of[pair];
-        if (s.work.a != a || s.work.b != b || s.work.a == s.work.b) Prepare(d, design, a, b, s.work);
+        if (s.work.a != a || s.work.b != b || s.work.a == s.work.b)
+          Prepare(d, design, a, b, s.work);
         for (uint32_t k = k0; k < k1; ++k)
           count += PermutedPhi(s.work, options.seed, k, s) >= observed - kTieTolerance;
       }
@@ -204,9 +207,8 @@ PairwisePhiptResult RunPairwisePhipt(const AmovaDistances& d, const AmovaDesign&
   for (size_t q = 0; q < pairs; ++q) extreme[q] = counted[q].load();
   result.p.resize(pairs);
   for (size_t q = 0; q < pairs; ++q)
-    result.p[q] = std::isnan(result.phi[q])
-                      ? kNan
-                      : static_cast<long double>(extreme[q] + 1) / (perms + 1);
+    result.p[q] =
+        std::isnan(result.phi[q]) ? kNan : static_cast<long double>(extreme[q] + 1) / (perms + 1);
   return result;
 }
 
