@@ -44,6 +44,7 @@ BENCHES += bench_amova
 BENCHES += bench_pcoa
 BENCHES += bench_consensus
 BENCHES += bench_popgen_diversity
+BENCHES += bench_popgen_phipt
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF

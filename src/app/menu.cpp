@@ -143,6 +143,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterTreeCommands(reg);
   RegisterShannonCommands(reg);
   RegisterAmovaCommands(reg);
+  RegisterPhiptCommands(reg);
   RegisterHelpCommands(reg);
   RegisterExportCommands(reg);
   RegisterTreeLineCommands(reg);

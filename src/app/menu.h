@@ -62,6 +62,7 @@ void RegisterSimilarityCommands(Registry& r);
 void RegisterTreeCommands(Registry& r);
 void RegisterShannonCommands(Registry& r);
 void RegisterAmovaCommands(Registry& r);
+void RegisterPhiptCommands(Registry& r);
 void RegisterHelpCommands(Registry& r);
 void RegisterExportCommands(Registry& r);
 void RegisterTreeLineCommands(Registry& r);

@@ -93,6 +93,17 @@ struct Settings : FileFormat {
   uint32_t AmovaPermutations = 999;
   uint8_t AmovaMissingData = 0;  // 0 pairwise over the loci both scored, 1 complete loci only
   uint8_t AmovaLevels = 1;       // 1 populations, 2 sub-populations within populations
+  // Pairwise PhiPT: permutations per pair, missing data as AmovaMissingData, a tab-separated copy.
+  uint32_t PhiptPermutations = 999;
+  uint8_t PhiptMissingData = 0;
+  bool PhiptTsv = false;
+  // Mantel test: genetic distance (0 1 - similarity, 1 pairwise PhiPT), geographic distance
+  // (0 great-circle, 1 Euclidean), log(1 + d), permutations, a tab-separated copy.
+  uint8_t MantelGenetic = 0;
+  uint8_t MantelGeographic = 0;
+  bool MantelLog = false;
+  uint32_t MantelPermutations = 999;
+  bool MantelTsv = false;
   // A remark line after each block of the analysis output file: program, seed, data, filters.
   bool ReproducibilityRecord = false;
 };

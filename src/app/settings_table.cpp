@@ -55,6 +55,10 @@ const std::vector<Entry>& Table() {
       VELK_SETTING(TreeLineNul),
       VELK_SETTING(AmovaPermutations),     VELK_SETTING(AmovaMissingData),
       VELK_SETTING(AmovaLevels),
+      VELK_SETTING(PhiptPermutations),     VELK_SETTING(PhiptMissingData),
+      VELK_SETTING(PhiptTsv),              VELK_SETTING(MantelGenetic),
+      VELK_SETTING(MantelGeographic),      VELK_SETTING(MantelLog),
+      VELK_SETTING(MantelPermutations),    VELK_SETTING(MantelTsv),
       VELK_SETTING(ReproducibilityRecord),
   };
   return table;

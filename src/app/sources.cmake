@@ -16,6 +16,8 @@ target_sources(velkcore PRIVATE
   app/commands/similarity.cpp
   app/commands/trees.cpp
   app/commands/amova.cpp
+  app/commands/phipt.cpp
+  app/commands/mantel.cpp
   app/commands/shannon.cpp
   app/commands/export.cpp
   app/commands/tree_lines.cpp

@@ -9,13 +9,14 @@
 
 #include "core/groups.h"
 #include "stats/pcoa.h"
+#include "stats/popgen/mantel.h"
 #include "util/labels.h"
 
 namespace velk {
 
 struct Program;
 
-enum class ViewKind { DataMatrix, TreeFile, AnalysisFile, Pcoa };
+enum class ViewKind { DataMatrix, TreeFile, AnalysisFile, Pcoa, Mantel };
 
 struct ViewRequest {
   ViewKind kind = ViewKind::DataMatrix;
@@ -24,6 +25,8 @@ struct ViewRequest {
   std::shared_ptr<const PcoaResult> pcoa;
   LabelList labels;
   std::string title;
+  // The Mantel test: its pairs, r, p and the regression line.
+  std::shared_ptr<const MantelPlotData> mantel;
 };
 
 // One line about the current data set: counts, the share of missing cells, the current group and

@@ -39,6 +39,8 @@ include(stats/amova_sources.cmake)
 include(stats/ttest_sources.cmake)
 # Principal coordinates.
 include(stats/pcoa_sources.cmake)
+# Pairwise PhiPT and the Mantel test.
+include(stats/popgen/phipt_sources.cmake)
 # Data-quality report.
 target_sources(velkcore PRIVATE stats/data_quality.cpp)
 # Gene diversity and Fst, private and common bands.

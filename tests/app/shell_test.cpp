@@ -83,6 +83,10 @@ TEST(Settings, EveryDefaultAfterAFreshStart) {
       {"TreeLineNul", "true"},
       {"AmovaPermutations", "999"},   {"AmovaMissingData", "0"},
       {"AmovaLevels", "1"},
+      {"PhiptPermutations", "999"},   {"PhiptMissingData", "0"},
+      {"PhiptTsv", "false"},          {"MantelGenetic", "0"},
+      {"MantelGeographic", "0"},      {"MantelLog", "false"},
+      {"MantelPermutations", "999"},  {"MantelTsv", "false"},
       {"ReproducibilityRecord", "false"},
   };
   EXPECT_EQ(std::size(defaults), SettingNames().size());

@@ -8,6 +8,7 @@
 #include "app/menu.h"
 #include "app/qt/analysis_view.h"
 #include "app/qt/data_view.h"
+#include "app/qt/mantel_plot.h"
 #include "app/qt/pcoa_plot.h"
 #include "app/qt/tree_view.h"
 
@@ -129,6 +130,13 @@ void MainWindow::ShowView(const ViewRequest& request) {
       if (!request.pcoa || request.pcoa->axes == 0) return;
       // Each analysis gets its own plot, so two can be compared side by side.
       auto* plot = new PcoaPlot(request, program_.GroupList, this);
+      plot->setAttribute(Qt::WA_DeleteOnClose);
+      shown = plot;
+      break;
+    }
+    case ViewKind::Mantel: {
+      if (!request.mantel) return;
+      auto* plot = new MantelPlot(request, this);
       plot->setAttribute(Qt::WA_DeleteOnClose);
       shown = plot;
       break;

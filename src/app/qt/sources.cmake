@@ -11,6 +11,7 @@ target_sources(velkqt PRIVATE
   app/qt/tree_view.cpp
   app/qt/analysis_view.cpp
   app/qt/pcoa_plot.cpp
+  app/qt/mantel_plot.cpp
   app/qt/scene_export.cpp
 )
 find_package(Qt6 REQUIRED COMPONENTS Svg)
