@@ -153,6 +153,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterViewCommands(reg);
   RegisterRecordCommands(reg);
   RegisterQualityCommands(reg);
+  RegisterReplicateCloneCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

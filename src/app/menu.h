@@ -71,5 +71,6 @@ void RegisterReplicateCommands(Registry& r);
 void RegisterRSupportCommands(Registry& r);
 void RegisterRecordCommands(Registry& r);
 void RegisterQualityCommands(Registry& r);
+void RegisterReplicateCloneCommands(Registry& r);
 
 }  // namespace velk

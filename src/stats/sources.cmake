@@ -41,3 +41,5 @@ include(stats/ttest_sources.cmake)
 include(stats/pcoa_sources.cmake)
 # Data-quality report.
 target_sources(velkcore PRIVATE stats/data_quality.cpp)
+# Error rates from replicated samples and clone groups.
+include(stats/popgen/rep_sources.cmake)
