@@ -23,6 +23,7 @@ struct ReplicateState {
   std::string clone_threshold = "0";
   int linkage = 2;       // 0 nearest, 1 average, 2 farthest neighbour
   int clone_action = 0;  // 0 write only, 1 add the groups "Clones/n", 2 clone-corrected data set
+  int population_level = 2;  // the level of the groups that are the populations (2: below AllData)
   std::string clone_table;
 };
 

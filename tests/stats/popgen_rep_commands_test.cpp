@@ -34,6 +34,9 @@ bool Has(const std::string& text, const std::string& part) {
 void Named(Program& p, const std::vector<std::string>& rows, const LabelList& names) {
   SetData(p, rows);
   p.data.IndivLabels = names;
+  p.data.LocusLabels.clear();
+  for (uint32_t l = 1; l <= p.data.LocusCount; ++l)
+    p.data.LocusLabels.push_back("L" + std::to_string(l));
   p.data.TakeOriginalCopy();
   p.GroupList = {GroupEntry("AllData", names)};
 }
@@ -113,7 +116,7 @@ TEST(ReplicatesCommand, TheRemovalIsUndoneByRestoreAndRecorded) {
   ScriptedUi ui;
   WorkedExample(p);
   p.settings.ReproducibilityRecord = true;
-  ui.QueueFields({{"CheckBox1", "1"}, {"Edit2", "40"}});
+  ui.QueueFields({{"CheckBox1", "true"}, {"Edit2", "40"}});
   RunMenu(p, ui, kReplicates);
   const std::string removal = "Removing 2 loci with error rate >40.00% and 2 replicate samples";
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "B", "C"}));
@@ -128,7 +131,7 @@ TEST(ReplicatesCommand, TheRemovalIsUndoneByRestoreAndRecorded) {
   EXPECT_TRUE(Has(text, "\r\n" + removal + "\r\n")) << text;
   // The block's record was written before the removal; the next block carries it.
   EXPECT_TRUE(Has(text, "filters since loading: none}")) << text;
-  ui.QueueFields({{"CheckBox1", "0"}});
+  ui.QueueFields({{"CheckBox1", "false"}});
   RunMenu(p, ui, kReplicates);  // no pairs left
   EXPECT_TRUE(Has(ui.LastMessage("Error"), "No replicate pair found"));
 
@@ -137,7 +140,7 @@ TEST(ReplicatesCommand, TheRemovalIsUndoneByRestoreAndRecorded) {
   EXPECT_EQ(p.data.LocusCount, 5u);
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "A_R", "B", "B_R", "C"}));
   EXPECT_EQ(p.record.filters, (std::vector<std::string>{removal, "Original data matrix restored"}));
-  ui.QueueFields({{"CheckBox1", "0"}});
+  ui.QueueFields({{"CheckBox1", "false"}});
   RunMenu(p, ui, kReplicates);
   EXPECT_TRUE(Has(ReadFile("analysis.txt"),
                   "filters since loading: 1) " + removal + "; 2) Original data matrix restored}"));
@@ -178,7 +181,7 @@ TEST(ReplicatesCommand, RefusalsWriteNothing) {
       {"removal under a selected group",
        {GroupEntry("AllData/Pop", {"A", "A_R", "B", "B_R", "C"})},
        1,
-       {{"CheckBox1", "1"}},
+       {{"CheckBox1", "true"}},
        "The replicate samples cannot be removed while a group or a locus set is selected. Select "
        "\"AllData\" under \"Select Group Only\" and the locus set AllLoci first. Nothing was "
        "written."},
@@ -204,7 +207,7 @@ TEST(ReplicatesCommand, InvalidThresholdIsAskedAgain) {
   Program p;
   ScriptedUi ui;
   WorkedExample(p);
-  ui.QueueFields({{"CheckBox1", "1"}, {"Edit2", "150"}});
+  ui.QueueFields({{"CheckBox1", "true"}, {"Edit2", "150"}});
   ui.QueueFields({{"Edit2", "60"}});
   RunMenu(p, ui, kReplicates);
   EXPECT_EQ(ui.forms_shown().size(), 2u);
@@ -270,7 +273,8 @@ TEST(CloneGroupsCommand, AddsTheGroupsWhichRoundTripThroughTheGroupsBlock) {
   EXPECT_EQ(p.GroupList[3].Members, (AStr20{"A", "A_R", "B"}));
   EXPECT_EQ(p.GroupList[4].Name, "AllData/Clones/2");
   EXPECT_EQ(p.GroupList[4].Members, (AStr20{"C", "D"}));
-  EXPECT_EQ(ui.group_menu().size(), 5u);
+  EXPECT_EQ(ui.group_menu(), (std::vector<std::string>{"AllData/North", "AllData/South",
+                                                       "AllData/Clones/1", "AllData/Clones/2"}));
   // The data file's [Groups] block carries them and reads back the same.
   testing::RecordingReporter reporter;
   std::ostringstream block;
@@ -300,7 +304,7 @@ TEST(CloneGroupsCommand, CloneCorrectionKeepsOnePerGroupAndPopulation) {
   RunMenu(p, ui, kClones);
   const std::string removal =
       "Removing 2 individuals: one kept per clone group and population (distance <= "
-      "0.300000000, nearest neighbour (single linkage))";
+      "0.300000000, nearest neighbour (single linkage); populations one level below AllData)";
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "C", "D"}));
   EXPECT_EQ(ui.statuses().back(), removal);
   EXPECT_EQ(p.record.filters, std::vector<std::string>{removal});
@@ -308,6 +312,24 @@ TEST(CloneGroupsCommand, CloneCorrectionKeepsOnePerGroupAndPopulation) {
   RunMenu(p, ui, kRestore);
   EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "A_R", "B", "C", "D"}));
   EXPECT_EQ(p.record.filters.back(), "Original data matrix restored");
+}
+
+TEST(CloneGroupsCommand, CloneCorrectionByTheLevelChosen) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  CloneExample(p);
+  // Two levels below AllData: A alone in a, A_R and B in b; C and D in no such group, which
+  // makes them one population.
+  p.GroupList.push_back(GroupEntry("AllData/North/a", {"A"}));
+  p.GroupList.push_back(GroupEntry("AllData/North/b", {"A_R", "B"}));
+  ui.QueueFields(
+      {{"Edit1", "0.3"}, {"RadioGroup1", "0"}, {"RadioGroup2", "2"}, {"ComboBox1", "1"}});
+  RunMenu(p, ui, kClones);
+  EXPECT_EQ(p.data.IndivLabels, (LabelList{"A", "A_R", "C"}));
+  EXPECT_EQ(p.replicates.population_level, 3);
+  EXPECT_TRUE(Has(ui.statuses().back(), "; populations two levels below AllData)"))
+      << ui.statuses().back();
 }
 
 TEST(CloneGroupsCommand, RefusalsWriteNothing) {

@@ -309,17 +309,21 @@ std::optional<long double> ReplicateDistance(const Program& p, const SimilarityM
   return largest;
 }
 
-// The populations of the individuals: the first group one level below AllData that holds each
-// (clone groups lie two levels below and are no population); individuals in none share one
-// more number.
-std::vector<uint32_t> PopulationOf(const Program& p) {
+bool IsCloneGroupName(const std::string& name) {
+  return name.rfind("AllData/Clones/", 0) == 0 && name.find('/', 15) == std::string::npos;
+}
+
+// The populations of the individuals: the first group of the level (clone groups are no
+// populations) that holds each; individuals in none share one more number.
+std::vector<uint32_t> PopulationOf(const Program& p, unsigned level) {
   const LabelList& labels = p.data.IndivLabels;
   std::unordered_map<std::string, uint32_t> position;
   for (uint32_t i = 0; i < labels.size(); ++i) position.emplace(labels[i], i);
   std::vector<uint32_t> pop(labels.size(), UINT32_MAX);
   uint32_t number = 0;
   for (size_t g = 1; g < p.GroupList.size(); ++g) {
-    if (LevelOfName(p.GroupList[g].Name) != 2) continue;
+    if (LevelOfName(p.GroupList[g].Name) != level || IsCloneGroupName(p.GroupList[g].Name))
+      continue;
     for (const auto& m : p.GroupList[g].Members) {
       const auto it = position.find(m);
       if (it != position.end() && pop[it->second] == UINT32_MAX) pop[it->second] = number;
@@ -331,8 +335,20 @@ std::vector<uint32_t> PopulationOf(const Program& p) {
   return pop;
 }
 
-bool IsCloneGroupName(const std::string& name) {
-  return name.rfind("AllData/Clones/", 0) == 0 && name.find('/', 15) == std::string::npos;
+// The deepest level of the groups other than clone groups; at least 2.
+unsigned DeepestLevel(const TDynFilterArray& groups) {
+  unsigned deepest = 2;
+  for (size_t g = 1; g < groups.size(); ++g)
+    if (!IsCloneGroupName(groups[g].Name)) deepest = std::max(deepest, LevelOfName(groups[g].Name));
+  return deepest;
+}
+
+// "one level below AllData" for level 2.
+std::string BelowText(unsigned level) {
+  static const char* const kWords[] = {"one", "two", "three", "four", "five"};
+  const unsigned below = level - 1;
+  return (below <= 5 ? std::string(kWords[below - 1]) : std::to_string(below)) +
+         (below == 1 ? " level" : " levels") + " below AllData";
 }
 
 // "&Clone Groups...".
@@ -352,13 +368,21 @@ void CloneGroups1Click(Program& p, Ui& ui) {
   form.RadioGroup1 = s.linkage;
   form.RadioGroup2 = s.clone_action;
   form.Edit2 = s.clone_table;
+  const unsigned deepest = DeepestLevel(p.GroupList);
+  form.levels.clear();
+  for (unsigned level = 2; level <= deepest; ++level)
+    form.levels.push_back("Groups " + BelowText(level));
+  form.ComboBox1 = s.population_level >= 2 && static_cast<unsigned>(s.population_level) <= deepest
+                       ? s.population_level - 2
+                       : 0;
   std::optional<double> threshold;
   std::optional<std::string> rejected;
   for (;;) {
     if (!ui.ShowForm(form)) return;
     threshold = TextToReal(form.Edit1);
     if (threshold && *threshold >= 0 && form.RadioGroup1 >= 0 && form.RadioGroup1 <= 2 &&
-        form.RadioGroup2 >= 0 && form.RadioGroup2 <= 2)
+        form.RadioGroup2 >= 0 && form.RadioGroup2 <= 2 && form.ComboBox1 >= 0 &&
+        static_cast<size_t>(form.ComboBox1) < form.levels.size())
       break;
     ErrorMessage(ui, kInvalidInput);
     const std::string now = form.Edit1 + "\n" + std::to_string(form.RadioGroup1) + "\n" +
@@ -369,6 +393,7 @@ void CloneGroups1Click(Program& p, Ui& ui) {
   s.linkage = form.RadioGroup1;
   s.clone_action = form.RadioGroup2;
   s.clone_table = TrimSet(form.Edit2, " ");
+  s.population_level = form.ComboBox1 + 2;
   const auto linkage = static_cast<CloneLinkage>(s.linkage);
   if (s.clone_action == 2 && RefuseRemovalUnderSelection(p, ui, "Individuals")) return;
   // Earlier clone groups are replaced; a selected one would leave the selection without its group.
@@ -400,7 +425,7 @@ void CloneGroups1Click(Program& p, Ui& ui) {
   std::vector<bool> drop(n, false);
   uint32_t dropped = 0;
   if (s.clone_action == 2) {
-    const std::vector<uint32_t> pop = PopulationOf(p);
+    const std::vector<uint32_t> pop = PopulationOf(p, static_cast<unsigned>(s.population_level));
     std::set<std::pair<uint32_t, uint32_t>> seen;  // (lineage, population) kept once
     for (uint32_t i = 0; i < n; ++i)
       if (!seen.emplace(lineage[i], pop[i]).second) drop[i] = true, ++dropped;
@@ -409,7 +434,8 @@ void CloneGroups1Click(Program& p, Ui& ui) {
   const std::string removed_text = "Removing " + IntToText(dropped) +
                                    " individuals: one kept per clone group and population "
                                    "(distance <= " +
-                                   threshold_text + ", " + LinkageName(linkage) + ")";
+                                   threshold_text + ", " + LinkageName(linkage) + "; populations " +
+                                   BelowText(static_cast<unsigned>(s.population_level)) + ")";
 
   if (!s.clone_table.empty()) {
     std::vector<std::string> rows = {"individual\tlineage\tlineage_size\tclone_group"};

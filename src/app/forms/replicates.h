@@ -37,7 +37,11 @@ struct TCloneGroupsDlg : Form {
   std::string Edit1;       // distance threshold
   int RadioGroup1 = 2;     // 0 nearest, 1 average, 2 farthest neighbour
   int RadioGroup2 = 0;     // 0 write only, 1 add groups, 2 clone-corrected data set
-  std::string Edit2;       // tab-separated table file; empty: none
+  // The levels of groups that may stand for the populations of the clone correction: item k
+  // is level k + 2 (one level below AllData first).
+  std::vector<std::string> levels = {"Groups one level below AllData"};
+  int ComboBox1 = 0;
+  std::string Edit2;  // tab-separated table file; empty: none
 
   std::string Caption() const override { return "Clone Groups"; }
   void Visit(FormVisitor& v) override {
@@ -55,6 +59,7 @@ struct TCloneGroupsDlg : Form {
              "Also add them as groups \"Clones/1\", \"Clones/2\", ...",
              "Also keep one individual per clone group and population (clone correction)"},
             RadioGroup2);
+    v.Combo("ComboBox1", "Populations of the clone correction:", levels, ComboBox1);
     v.Edit("Edit2", "Tab-separated table file (empty: none):", Edit2);
   }
 };
