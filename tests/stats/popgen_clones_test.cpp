@@ -116,11 +116,11 @@ TEST(CloneGroups, DistancesHeldAsSuchAndUndefinedEntries) {
 TEST(CloneGroups, AgreeWithThePlainClusteringOnRandomAndTiedMatrices) {
   const uint64_t seed = testing::TestSeed();
   std::mt19937_64 gen(seed);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 90; ++round) {
     const auto n = static_cast<uint16_t>(2 + gen() % 45);
-    // Few distinct values (eighths) give many ties; otherwise quotients of up to 40 loci.
-    const bool tied = round % 2 == 0;
-    const uint32_t den = tied ? 8 : 40;
+    // Few distinct values (quarters, eighths) give many ties; otherwise quotients of up to 40
+    // loci.
+    const uint32_t den = round % 3 == 0 ? 4 : round % 3 == 1 ? 8 : 40;
     std::vector<std::vector<double>> d(n, std::vector<double>(n, 0));
     for (uint16_t i = 0; i < n; ++i)
       for (uint16_t j = 0; j < i; ++j) {
@@ -129,7 +129,7 @@ TEST(CloneGroups, AgreeWithThePlainClusteringOnRandomAndTiedMatrices) {
         d[i][j] = d[j][i] = static_cast<double>(k) / den;
       }
     const SimilarityMatrix m = FromDistances(d);
-    for (const double t : {0.0, 0.125, 0.2, 0.3, 0.5}) {
+    for (const double t : {0.0, 0.125, 0.25, 0.3, 0.5, 0.75}) {
       for (const auto rule :
            {CloneLinkage::Nearest, CloneLinkage::Average, CloneLinkage::Farthest}) {
         EXPECT_EQ(CloneGroups(m, false, t, rule), PlainCloneGroups(m, t, rule))
