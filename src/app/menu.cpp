@@ -155,6 +155,7 @@ std::vector<MenuEntry> BuildTable() {
   RegisterRecordCommands(reg);
   RegisterQualityCommands(reg);
   RegisterGeneDiversityCommands(reg);
+  RegisterReplicateCloneCommands(reg);
   for (auto& e : t) {
     if (e.separator) continue;
     auto it = reg.find(e.Key());

@@ -73,5 +73,6 @@ void RegisterRSupportCommands(Registry& r);
 void RegisterRecordCommands(Registry& r);
 void RegisterQualityCommands(Registry& r);
 void RegisterGeneDiversityCommands(Registry& r);
+void RegisterReplicateCloneCommands(Registry& r);
 
 }  // namespace velk

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/replicate_state.h"
 #include "app/run_record.h"
 #include "core/dataset.h"
 #include "core/groups.h"
@@ -150,6 +151,8 @@ struct Program {
   Random rng;
   // The data file and the changes made to the data set since it was loaded.
   RunRecord record;
+  // Replicate pairs and clone groups: dialog values and the pairs last found.
+  ReplicateState replicates;
 
   // Set by "E&xit": the window closes, the batch runner stops.
   bool exit_requested = false;

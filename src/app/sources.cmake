@@ -35,5 +35,7 @@ target_sources(velkcore PRIVATE
   app/commands/quality.cpp
   app/commands/popgen_diversity.cpp
 )
+# Error rates from replicated samples and clone groups.
+target_sources(velkcore PRIVATE app/commands/replicates_clones.cpp)
 # Where "&Help" finds the guide.
 target_sources(velkcore PRIVATE app/help_document.cpp)

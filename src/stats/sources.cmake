@@ -45,3 +45,5 @@ include(stats/popgen/phipt_sources.cmake)
 target_sources(velkcore PRIVATE stats/data_quality.cpp)
 # Gene diversity and Fst, private and common bands.
 include(stats/popgen/diversity_sources.cmake)
+# Error rates from replicated samples and clone groups.
+include(stats/popgen/rep_sources.cmake)

@@ -23,6 +23,7 @@
 #include "app/forms/filter.h"
 #include "app/forms/hindex.h"
 #include "app/forms/import.h"
+#include "app/forms/replicates.h"
 #include "app/forms/shannon.h"
 #include "app/forms/similarity.h"
 #include "app/forms/tree_lines.h"
@@ -118,6 +119,20 @@ std::vector<std::function<std::unique_ptr<Form>()>> AllForms() {
           file.write("name,pop,Locus_with_a_long_name,L2\nA,N,1,0\nB,S,?,1\n");
         auto f = std::make_unique<TImportDlg>(ImportFormat::Table, path);
         f->population = "pop";
+        return f;
+      },
+      [] {
+        auto f = std::make_unique<TReplicatesDlg>();
+        f->Edit1 = "_R";
+        f->Edit2 = "5";
+        return f;
+      },
+      [] {
+        auto f = std::make_unique<TCloneGroupsDlg>();
+        f->matrix = "StdJaccard";
+        f->suggestion = "0.012345679";
+        f->Edit1 = f->suggestion;
+        f->levels.push_back("Groups two levels below AllData");
         return f;
       },
       [] {
