@@ -1,5 +1,4 @@
 target_sources(velkcore PRIVATE
-  util/bytes.cpp
   util/format.cpp
   util/fixed_point.cpp
   util/threads.cpp
