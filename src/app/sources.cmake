@@ -1,6 +1,5 @@
 target_sources(velkcore PRIVATE
   app/askvalue.cpp
-  app/debug_boxes.cpp
   app/messages.cpp
   app/outfiles.cpp
   app/menu.cpp

@@ -250,23 +250,6 @@ std::vector<AmovaScheme> AmovaSchemes(const AmovaDesign& design) {
           AmovaScheme::IndividualsAmongAll};
 }
 
-bool ValidAmovaDesign(const AmovaDesign& design) {
-  if (design.pops < 2 || design.pop.size() <= design.pops) return false;
-  const std::vector<uint32_t> sizes = PopSizes(design);
-  for (uint32_t p : design.pop)
-    if (p >= design.pops) return false;
-  if (std::count(sizes.begin(), sizes.end(), 0u) > 0) return false;
-  if (!design.TwoLevels()) return design.region.empty();
-  if (design.region.size() != design.pops || design.regions < 2 || design.pops <= design.regions)
-    return false;
-  std::vector<uint32_t> per_region(design.regions, 0);
-  for (uint32_t g : design.region) {
-    if (g >= design.regions) return false;
-    ++per_region[g];
-  }
-  return std::count(per_region.begin(), per_region.end(), 0u) == 0;
-}
-
 AmovaTable AmovaTableFromSsd(const AmovaDesign& design, long double ssd_total, long double ssd_wr,
                              long double ssd_wp) {
   const Sizes sizes = SizesOf(PopSizes(design), design.region, design.regions);

@@ -93,7 +93,9 @@ struct AmovaResult {
 using AmovaProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 
 // The variance table of the design and, unless options.permutations is 0, the tests. The
-// design must be valid (see ValidAmovaDesign). stats, when given, receives for each test the
+// design must be one BuildAmovaHierarchy accepts: every population and region holds someone,
+// df within is at least 1 and, for two levels, there are at least two regions and more
+// populations than regions. stats, when given, receives for each test the
 // Phi of every permutation (the tests compare them with a plain computation).
 //
 // Cost: a pass over the triangle for the observed table, then per permutation only the sums of
@@ -113,9 +115,5 @@ AmovaTable AmovaTableFromSsd(const AmovaDesign& design, long double ssd_total, l
 // tests' plain computation take their permutations from here.
 void PermuteAmovaDesign(const AmovaDesign& design, AmovaScheme scheme, uint64_t seed, uint32_t test,
                         uint32_t k, std::vector<uint32_t>& pop, std::vector<uint32_t>& region);
-
-// Every population and region holds someone, df within is at least 1 and, for two levels, there
-// are at least two regions and more populations than regions.
-bool ValidAmovaDesign(const AmovaDesign& design);
 
 }  // namespace velk

@@ -172,9 +172,6 @@ struct NeiLiOf {
   }
 };
 
-// Matrices from this size on are written with streamed stores (see Remembered::Store).
-std::atomic<size_t> g_stream_bytes{kStreamedFillBytes};
-
 // The entries of recently met sums (x, y) in a window of kSide x kSide around the first pair
 // met. Over L loci the sums of most pairs fall in a narrow band, so most entries are copied from
 // here instead of divided again; an entry kept is the very value the formula gave, so the matrix
@@ -271,13 +268,13 @@ QuotientWriter VectorQuotients(KernelIsa isa) {
   return nullptr;
 }
 
+// `stream`: the entries are written with streamed stores (see Remembered::Store).
 template <class F>
-void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
+void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads, bool stream,
           SimilarityMatrix& m, const F& formula) {
   long double* v = m.v.data();
   // Entries are 16-byte aligned (the allocation is), as streamed stores need.
   static_assert(sizeof(long double) == 16 && alignof(long double) == 16);
-  const bool stream = m.v.size() * sizeof(long double) >= g_stream_bytes.load();
 #if defined(VELK_X86_KERNELS)
   if (const QuotientWriter write = VectorQuotients(isa)) {
     const QuotientForm form = formula.Form();
@@ -298,7 +295,7 @@ void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned t
 
 // Nei-Li's transform costs a power and a logarithm an entry and may report; it is not kept.
 template <class DiceFormula>
-void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads,
+void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned threads, bool,
           SimilarityMatrix& m, const NeiLiOf<DiceFormula>& formula) {
   long double* v = m.v.data();
   ForEachPairCountParallel(packed, q, isa, threads, [&] {
@@ -310,10 +307,9 @@ void Fill(const PackedBands& packed, PairQuantities q, KernelIsa isa, unsigned t
 
 }  // namespace
 
-void SetStreamedFillBytes(size_t bytes) { g_stream_bytes.store(bytes); }
-
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
-                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa, unsigned threads) {
+                   SimilarityMatrix& m, Reporter& reporter, KernelIsa isa, unsigned threads,
+                   size_t streamed_bytes) {
   if (coefficient > kNeiLi) {
     const char* which = form == SimForm::Standard ? "1" : form == SimForm::Minimum ? "2" : "3";
     reporter.Error(std::string("VelkCore: Unknown coeffient ") + which);
@@ -321,22 +317,23 @@ bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient,
   }
   if (m.n != packed.IndivCount() || m.v.size() != TriangleSize(packed.IndivCount()))
     m = SimilarityMatrix(packed.IndivCount());
+  const bool stream = m.v.size() * sizeof(long double) >= streamed_bytes;
   const uint32_t loci = packed.LocusCount();
   UndefinedCount undefined;
   switch (form) {
     case SimForm::Standard:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, GuardedJaccard{});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, stream, m, GuardedJaccard{});
           break;
         case kDice:
-          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, DoubledRatio{});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, stream, m, DoubledRatio{});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::MatchDiff, isa, threads, m, PlainRatio{});
+          Fill(packed, PairQuantities::MatchDiff, isa, threads, stream, m, PlainRatio{});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::SharedDiff, isa, threads, m,
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, stream, m,
                NeiLiOf<DoubledRatio>{{}, r, &undefined});
           break;
       }
@@ -344,16 +341,16 @@ bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient,
     case SimForm::Minimum:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m, GuardedJaccard{});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, stream, m, GuardedJaccard{});
           break;
         case kDice:
-          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m, DoubledRatio{});
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, stream, m, DoubledRatio{});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::MatchUnequal, isa, threads, m, PlainRatio{});
+          Fill(packed, PairQuantities::MatchUnequal, isa, threads, stream, m, PlainRatio{});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::SharedUnequal, isa, threads, m,
+          Fill(packed, PairQuantities::SharedUnequal, isa, threads, stream, m,
                NeiLiOf<DoubledRatio>{{}, r, &undefined});
           break;
       }
@@ -361,16 +358,18 @@ bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient,
     case SimForm::Maximum:
       switch (coefficient) {
         case kJaccard:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m, MaxShared{loci, false});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, stream, m,
+               MaxShared{loci, false});
           break;
         case kDice:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m, MaxShared{loci, true});
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, stream, m,
+               MaxShared{loci, true});
           break;
         case kSMC:
-          Fill(packed, PairQuantities::SharedDiff, isa, threads, m, MaxMatch{loci});
+          Fill(packed, PairQuantities::SharedDiff, isa, threads, stream, m, MaxMatch{loci});
           break;
         case kNeiLi:
-          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, m,
+          Fill(packed, PairQuantities::EitherAbsentDiff, isa, threads, stream, m,
                NeiLiOf<MaxShared>{{loci, true}, r, &undefined});
           break;
       }

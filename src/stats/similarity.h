@@ -44,15 +44,13 @@ long double CoefficientValue(uint8_t coefficient, SimForm form, const PairCounts
 // Unknown coeffient 1" (standard), "... 2" (minimum) or "... 3" (maximum); the result is then
 // false. `isa` chooses the popcount kernel; every kernel gives the same bits. The rows are
 // shared among `threads` threads, with the same bits on any number; undefined Nei-Li entries
-// are reported once each after the fill.
+// are reported once each after the fill. Matrices of at least `streamed_bytes` are written
+// around the caches (streamed stores): far larger than the caches, they would only push
+// everything else out. The bits never depend on it (the tests stream small matrices too).
+inline constexpr size_t kStreamedFillBytes = size_t{32} << 20;
 bool ComputeMatrix(SimForm form, const PackedBands& packed, uint8_t coefficient, double r,
                    SimilarityMatrix& m, Reporter& reporter, KernelIsa isa = BestKernelIsa(),
-                   unsigned threads = DefaultThreads());
-// Matrices of at least this many bytes are written around the caches (streamed stores): far
-// larger than the caches, they would only push everything else out. Settable for tests and
-// benchmarks; the bits never depend on it.
-inline constexpr size_t kStreamedFillBytes = size_t{32} << 20;
-void SetStreamedFillBytes(size_t bytes);
+                   unsigned threads = DefaultThreads(), size_t streamed_bytes = kStreamedFillBytes);
 
 inline bool ComputeStandardMatrix(const PackedBands& packed, uint8_t coefficient, double r,
                                   SimilarityMatrix& m, Reporter& reporter,

@@ -26,14 +26,6 @@ std::string RealToTextWD(long double x, int width, int decimals) {
   return RealToTextWDPrintf(x, width, decimals);
 }
 
-void AppendRealWD(std::string& out, long double x, int width, int decimals) {
-  char buf[kFixedRoom];
-  if (const char* end = FormatFixed(buf, x, width, decimals))
-    out.append(buf, static_cast<size_t>(end - buf));
-  else
-    out += RealToTextWDPrintf(x, width, decimals);
-}
-
 std::string RealToTextWDPrintf(long double x, int width, int decimals) {
   if (std::isnan(x)) return PadLeft("Nan", width > 0 ? width : 0);
   if (std::isinf(x)) return PadLeft(x > 0 ? "+Inf" : "-Inf", width > 0 ? width : 0);
@@ -57,31 +49,4 @@ std::string RealToTextWDPrintf(long double x, int width, int decimals) {
 
 std::string IntToText(uint32_t n) { return std::to_string(n); }
 std::string LongToText(int32_t n) { return std::to_string(n); }
-std::string ByteToText(uint8_t b) { return std::to_string(static_cast<unsigned>(b)); }
-std::string Word5ToText(uint16_t w) { return PadLeft(std::to_string(w), 5); }
-
-char DigitAt(unsigned place, uint32_t n) {
-  for (unsigned i = 0; i < place; ++i) n /= 10;
-  return static_cast<char>('0' + n % 10);
-}
-
-std::string HexByte(uint8_t b) {
-  char buf[3];
-  std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(b));
-  return buf;
-}
-
-std::string HexLong(uint32_t n) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(n));
-  return buf;
-}
-
-std::string BinByte(uint8_t b) {
-  std::string s(8, '0');
-  for (int i = 0; i < 8; ++i)
-    if (b & (0x80u >> i)) s[i] = '1';
-  return s;
-}
-
 }  // namespace velk

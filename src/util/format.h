@@ -12,22 +12,12 @@ namespace velk {
 std::string RealToTextWD(long double x, int width, int decimals);
 // 9 decimals in 10 characters: the most common form of the output files.
 inline std::string RealToText(long double x) { return RealToTextWD(x, 10, 9); }
-// The same text appended to out, without a string of its own: the form large outputs use.
-void AppendRealWD(std::string& out, long double x, int width, int decimals);
 // The same text made with the C library's long double printf: slower, but it covers every value
 // and field (the integer form hands the rest to it).
 std::string RealToTextWDPrintf(long double x, int width, int decimals);
 
 std::string IntToText(uint32_t n);
 std::string LongToText(int32_t n);
-std::string ByteToText(uint8_t b);
-// Right-aligned with spaces in 5 characters; longer numbers are not cut.
-std::string Word5ToText(uint16_t w);
-// Decimal digit of n at `place` (0 = units); '0' when n has fewer digits.
-char DigitAt(unsigned place, uint32_t n);
-std::string HexByte(uint8_t b);
-std::string HexLong(uint32_t n);
-std::string BinByte(uint8_t b);
 
 // Right-aligns text in a field of `width` characters (never cuts).
 std::string PadLeft(const std::string& text, size_t width);

@@ -1,6 +1,7 @@
-// SHA-256 (FIPS 180-4): the fingerprint of a data file in the reproducibility record. Small and
-// self-contained, so the Qt-free core needs no cryptography library for one digest per load.
+// SHA-256: the fingerprint of a data file in the reproducibility record, computed by nettle.
 #pragma once
+
+#include <nettle/sha2.h>
 
 #include <array>
 #include <cstddef>
@@ -13,20 +14,21 @@ namespace velk {
 
 class Sha256 {
  public:
-  Sha256();
+  Sha256() { sha256_init(&context_); }
   // Feeds bytes; may be called any number of times with pieces of any size.
-  void Update(const void* data, size_t size);
+  void Update(const void* data, size_t size) {
+    sha256_update(&context_, size, static_cast<const uint8_t*>(data));
+  }
   void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
   // The digest of everything fed so far; the object is spent afterwards.
-  std::array<uint8_t, 32> Finish();
+  std::array<uint8_t, 32> Finish() {
+    std::array<uint8_t, 32> digest;
+    sha256_digest(&context_, digest.size(), digest.data());
+    return digest;
+  }
 
  private:
-  void Block(const uint8_t* block);
-
-  std::array<uint32_t, 8> state_;
-  std::array<uint8_t, 64> buffer_{};
-  size_t buffered_ = 0;
-  uint64_t length_ = 0;  // bytes fed
+  sha256_ctx context_;
 };
 
 // The digest as 64 lower-case hexadecimal digits.

@@ -1,5 +1,4 @@
 target_sources(velkcore PRIVATE
-  util/bytes.cpp
   util/format.cpp
   util/fixed_point.cpp
   util/threads.cpp
@@ -11,3 +10,8 @@ target_sources(velkcore PRIVATE
   util/text.cpp
   util/sha256.cpp
 )
+
+# SHA-256 of the reproducibility record.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+target_link_libraries(velkcore PUBLIC PkgConfig::NETTLE)

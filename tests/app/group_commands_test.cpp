@@ -227,6 +227,28 @@ TEST(SelectGroupOnly, AMatrixMadeBeforeTheSelectionChangedIsRefused) {
   EXPECT_EQ(CurrentMatrixFor(p, ui), nullptr);
 }
 
+// Choosing the group already current, or a group that cannot be selected, changes nothing: the
+// matrix stays current and the record notes no change of the selection.
+TEST(SelectGroupOnly, NoChangeOfSelectionKeepsTheMatrixAndTheRecord) {
+  ScratchDir dir;
+  Program p;
+  ScriptedUi ui;
+  FourWithGroups(p);
+  p.GroupList[2].Members = {"OTU9"};
+  const auto check = [&](size_t item, const char* what) {
+    RunMenu(p, ui, {"Analysis", "Standard Similarity"});
+    ASSERT_NE(CurrentMatrixFor(p, ui), nullptr) << what;
+    const std::vector<std::string> filters = p.record.filters;
+    geh(p, ui, item);
+    EXPECT_EQ(p.record.filters, filters) << what;
+    EXPECT_NE(CurrentMatrixFor(p, ui), nullptr) << what;
+  };
+  check(0, "AllData again");
+  check(2, "a failed selection");
+  geh(p, ui, 1);
+  check(1, "the selected group again");
+}
+
 TEST(BandProfiles, CellsFromPresencesAbsencesAndMissingData) {
   // Per locus: the cells of one group, its additive and its fixed profile.
   struct Case {

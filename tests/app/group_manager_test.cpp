@@ -178,6 +178,21 @@ TEST(GroupManagerModel, ListButtonsAndCounters) {
   EXPECT_EQ(m.Label12, "n= 0");
 }
 
+TEST(GroupManagerModel, DeletingALocusSetShowsAllLociTicked) {
+  Fixture f;
+  GroupManager m(f.p, f.ui);
+  m.Open();
+  m.CheckListBox1Checked = {false, true, false, true};
+  m.Edit2 = "S";
+  m.Button5Click();
+  m.NewLocSelection(1);
+  ASSERT_EQ(m.CheckListBox1Checked, (std::vector<bool>{false, true, false, true}));
+  m.Button6Click();
+  EXPECT_EQ(m.ComboBox2Text, "AllLoci");
+  EXPECT_EQ(m.Label12, "n= 4");
+  EXPECT_EQ(m.CheckListBox1Checked, std::vector<bool>(4, true));
+}
+
 TEST(GroupManagerModel, DeletingAGroupKeepsItsSubGroups) {
   Fixture f;
   GroupManager m(f.p, f.ui);

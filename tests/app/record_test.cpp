@@ -176,13 +176,13 @@ TEST(ReproducibilityRecord, WithoutDataAndWithAnUnreadableFileTheFieldsSaySo) {
                               "; seed 1; data file none; SHA-256 none;"
                               " filters since loading: none}\r");
 
-  // A name with a line break stays on one line.
-  p.record.data_file = "a\nb.txt";
+  // A name with a line break or another control character (DEL too) stays on one line.
+  p.record.data_file = "a\nb\x7f\x1f.txt";
   p.record.data_sha256 = "";
   Script(p, ui, "run Trees > Strict Consensus\n");
   EXPECT_EQ(SplitLines(ReadFile("analysis.txt")).back(),
             std::string(kRecordStart) + kMainCaption +
-                "; seed 1; data file \"a?b.txt\"; SHA-256 unreadable; filters since loading: "
+                "; seed 1; data file \"a?b??.txt\"; SHA-256 unreadable; filters since loading: "
                 "none}\r");
 }
 

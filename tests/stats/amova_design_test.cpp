@@ -46,8 +46,6 @@ TEST(AmovaHierarchy, PopulationsAndRegionsFromThePaths) {
   EXPECT_EQ(two.pop_names,
             (std::vector<std::string>{"AllData/R1/P1", "AllData/R1/P2", "AllData/R2/P3"}));
   EXPECT_EQ(two.region_names, (std::vector<std::string>{"AllData/R1", "AllData/R2"}));
-  EXPECT_TRUE(ValidAmovaDesign(one.design));
-  EXPECT_TRUE(ValidAmovaDesign(two.design));
 }
 
 TEST(AmovaHierarchy, ASelectedGroupIsTheBaseAndAbsentIndividualsAreLeftOut) {
@@ -133,14 +131,35 @@ TEST(AmovaHierarchy, RefusesWhatItWouldHaveToGuess) {
   }
 }
 
+TEST(AmovaHierarchy, AMemberListedTwiceByOneGroupIsOneMembership) {
+  for (const bool two : {false, true}) {
+    TDynFilterArray groups = TwoRegions();
+    groups[1].Members = {"a", "b", "a", "c"};
+    groups[3].Members = {"c", "a", "c"};
+    const AmovaHierarchy h = BuildAmovaHierarchy(groups, "AllData", kLabels, two);
+    ASSERT_EQ(h.error, "") << (two ? "two levels" : "one level");
+    EXPECT_EQ(h.design.pop, two ? (std::vector<uint32_t>{0, 1, 0, 2, 2, 2})
+                                : (std::vector<uint32_t>{0, 0, 0, 1, 1, 1}));
+  }
+}
+
 TEST(AmovaHierarchy, LongListsAreCut) {
-  LabelList labels;
-  for (int i = 0; i < 14; ++i) labels.push_back("i" + std::to_string(i));
-  const TDynFilterArray groups = {GroupEntry("AllData", labels), GroupEntry("AllData/A", {"i0"})};
-  const AmovaHierarchy h = BuildAmovaHierarchy(groups, "AllData", labels, false);
-  EXPECT_EQ(h.error,
-            "These individuals belong to no group one level below AllData: i1, i2, i3, i4, i5, "
-            "i6, i7, i8, i9, i10 and 3 more. AMOVA needs every individual in one population.");
+  const struct {
+    int individuals;  // one of them placed, the others named
+    const char* names;
+  } cases[] = {
+      {14, "i1, i2, i3, i4, i5, i6, i7, i8, i9, i10 and 3 more"},
+      {11, "i1, i2, i3, i4, i5, i6, i7, i8, i9, i10"},
+  };
+  for (const auto& c : cases) {
+    LabelList labels;
+    for (int i = 0; i < c.individuals; ++i) labels.push_back("i" + std::to_string(i));
+    const TDynFilterArray groups = {GroupEntry("AllData", labels), GroupEntry("AllData/A", {"i0"})};
+    const AmovaHierarchy h = BuildAmovaHierarchy(groups, "AllData", labels, false);
+    EXPECT_EQ(h.error, std::string("These individuals belong to no group one level below "
+                                   "AllData: ") +
+                           c.names + ". AMOVA needs every individual in one population.");
+  }
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
+#include <vector>
 
 #include "amova_reference.h"
+#include "test_support.h"
 
 namespace velk {
 namespace {
@@ -240,6 +243,50 @@ TEST(AmovaPermutations, EachSchemeKeepsWhatItMustKeep) {
   EXPECT_NE(pop, other);
   PermuteAmovaDesign(d, AmovaScheme::IndividualsAmongAll, 6, 2, 0, other, region);
   EXPECT_NE(pop, other);
+}
+
+// Every arrangement a scheme allows is drawn, and about equally often: a shuffle that skipped a
+// swap or drew from too few positions would never reach some of them.
+TEST(AmovaPermutations, EveryArrangementIsDrawnAboutEquallyOften) {
+  const uint64_t seed = testing::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const struct {
+    const char* what;
+    AmovaDesign design;
+    AmovaScheme scheme;
+    size_t arrangements;
+  } cases[] = {
+      // Distinct labels, so that an arrangement is a permutation of the positions.
+      {"four individuals among all",
+       {{0, 1, 2, 3}, {}, 4, 0},
+       AmovaScheme::IndividualsAmongAll,
+       24},
+      {"four populations among regions",
+       {{0, 1, 2, 3}, {0, 1, 2, 3}, 4, 4},
+       AmovaScheme::PopsAmongRegions,
+       24},
+      // Two regions of three individuals each: 3! arrangements within each.
+      {"individuals within two regions",
+       {{0, 1, 2, 3, 4, 5}, {0, 1, 0, 1, 0, 1}, 6, 2},
+       AmovaScheme::IndividualsWithinRegions,
+       36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr uint32_t kPerArrangement = 200;
+    const uint32_t draws = static_cast<uint32_t>(c.arrangements) * kPerArrangement;
+    std::map<std::vector<uint32_t>, uint32_t> seen;
+    std::vector<uint32_t> pop, region;
+    for (uint32_t k = 0; k < draws; ++k) {
+      PermuteAmovaDesign(c.design, c.scheme, seed, 0, k, pop, region);
+      ++seen[c.scheme == AmovaScheme::PopsAmongRegions ? region : pop];
+    }
+    EXPECT_EQ(seen.size(), c.arrangements);
+    // Six standard deviations either side: a fair shuffle strays that far about once in 10^8.
+    const double spread = 6 * std::sqrt(double{kPerArrangement});
+    for (const auto& [arrangement, count] : seen)
+      EXPECT_NEAR(count, kPerArrangement, spread) << ::testing::PrintToString(arrangement);
+  }
 }
 
 TEST(AmovaPermutations, FastPhiEqualsThePlainComputation) {

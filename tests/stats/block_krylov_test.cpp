@@ -66,12 +66,17 @@ TEST(ExtremeEigenpairs, FindsTheLeadingPairsAndTheSmallestValue) {
     const char* what;
     int k;
     int block;
-    double gap;  // between consecutive leading eigenvalues
+    double gap;       // between consecutive leading eigenvalues down to the last wanted one
+    double last_gap;  // between the eigenvalues after it
   };
   const Case cases[] = {
-      {"well separated leading values", 5, 16, 1.0},
-      {"a flat top, several restarts", 10, 8, 0.002},
-      {"a block narrower than the wanted pairs", 12, 4, 0.05},
+      {"well separated leading values", 5, 16, 1.0, 1.0},
+      {"a flat top, several restarts", 10, 8, 0.002, 0.002},
+      {"a block narrower than the wanted pairs", 12, 4, 0.05, 0.05},
+      {"one axis", 1, 16, 1.0, 1.0},
+      // The last wanted value heads a tight cluster wider than the block: its pair settles long
+      // after the others.
+      {"a last pair that settles late", 3, 4, 1.0, 1e-3},
   };
   const int n = 160;
   for (const Case& c : cases) {
@@ -79,7 +84,12 @@ TEST(ExtremeEigenpairs, FindsTheLeadingPairsAndTheSmallestValue) {
     SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
     // Values from -3 up to 2, then the leading ones above, spaced by the gap.
     Eigen::VectorXd values = Eigen::VectorXd::LinSpaced(n, -3.0, 2.0);
-    for (int a = 0; a < 20; ++a) values[n - 1 - a] = 3.0 + (20 - a) * c.gap;
+    // Steps of the gap down to the last wanted value, then of last_gap.
+    double value = 3.0 + 20 * c.gap;
+    for (int a = 0; a < 20; ++a) {
+      if (a > 0) value -= a < c.k ? c.gap : c.last_gap;
+      values[n - 1 - a] = value;
+    }
     const Eigen::MatrixXd a = WithSpectrum(values, seed);
     KrylovOptions options;
     options.block = c.block;
@@ -93,6 +103,10 @@ TEST(ExtremeEigenpairs, FindsTheLeadingPairsAndTheSmallestValue) {
       EXPECT_NEAR(r->values[i], full.eigenvalues()[n - 1 - i], 1e-9) << "pair " << i;
       const double cosine = std::abs(r->vectors.col(i).dot(full.eigenvectors().col(n - 1 - i)));
       EXPECT_NEAR(cosine, 1.0, 1e-8) << "pair " << i;
+      // Every pair returned has settled, the last one too.
+      const Eigen::VectorXd v = r->vectors.col(i);
+      const double scale = full.eigenvalues().cwiseAbs().maxCoeff();
+      EXPECT_LE((a * v - r->values[i] * v).norm(), 2 * options.tolerance * scale) << "pair " << i;
     }
     // The bottom is a bound from above whether it settled or not, and exact when it did.
     EXPECT_GE(r->smallest, -3.0 - 1e-9);

@@ -178,6 +178,20 @@ TEST(Pcoa, BlockListsEigenvaluesThenOneLinePerIndividual) {
   WritePcoa(bound_out, bounded, {"A", "B", "C"}, "T");
   EXPECT_NE(bound_out.str().find("\r\nSmallest eigenvalue<= -0.500000000\r\n"), std::string::npos)
       << bound_out.str();
+  // A triangle of sides 3, 4 and 5 lies in a plane: both axes have coordinates, and no line
+  // says otherwise.
+  SimilarityMatrix plane(3);
+  plane.At(1, 1) = plane.At(2, 2) = plane.At(3, 3) = 0;
+  plane.At(2, 1) = 3;
+  plane.At(3, 1) = 4;
+  plane.At(3, 2) = 5;
+  const auto both = PrincipalCoordinates(plane, 10, error);
+  ASSERT_TRUE(both);
+  ASSERT_EQ(both->axes, both->eigenvalues.size());
+  std::ostringstream plane_out;
+  WritePcoa(plane_out, *both, {"A", "B", "C"}, "T");
+  EXPECT_EQ(plane_out.str().find("positive eigenvalue"), std::string::npos) << plane_out.str();
+  EXPECT_NE(plane_out.str().find("Axis 2"), std::string::npos) << plane_out.str();
 }
 
 TEST(PcoaCommand, WritesTheBlockAndOpensThePlot) {

@@ -293,14 +293,13 @@ TEST(FastFill, BitIdenticalToCellByCellReference) {
         for (KernelIsa isa : kAllKernelIsas) {
           if (!KernelIsaSupported(isa)) continue;
           for (unsigned threads : {1u, 2u, 3u}) {
-            // Three threads write around the caches, as a large matrix is written.
-            SetStreamedFillBytes(threads == 3 ? 0 : kStreamedFillBytes);
             CountingReporter rep;
             // A value no fill gives, so an entry the fill skipped shows.
             SimilarityMatrix fast(d.IndivCount);
             fast.v.assign(fast.v.size(), -12345.0L);
+            // Three threads write around the caches, as a large matrix is written.
             ASSERT_TRUE(ComputeMatrix(form, packed, static_cast<uint8_t>(coef), 6.0, fast, rep, isa,
-                                      threads));
+                                      threads, threads == 3 ? 0 : kStreamedFillBytes));
             ASSERT_EQ(fast.v.size(), ref.v.size());
             for (size_t e = 0; e < ref.v.size(); ++e)
               ASSERT_TRUE(SameBits(fast.v[e], ref.v[e]))
@@ -310,7 +309,6 @@ TEST(FastFill, BitIdenticalToCellByCellReference) {
                   << Bits(fast.v[e]) << " vs " << Bits(ref.v[e]);
             EXPECT_EQ(static_cast<int>(rep.errors.size()), ref_messages) << "seed " << seed;
           }
-          SetStreamedFillBytes(kStreamedFillBytes);
         }
       }
     }

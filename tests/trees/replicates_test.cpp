@@ -209,6 +209,23 @@ TEST(TreeSeries, ProgressCanStopTheSeriesBetweenBatches) {
   EXPECT_LT(r.done, 50u);
 }
 
+// A Cancel at the report after the last replicate comes too late to stop anything.
+TEST(TreeSeries, ACancelAfterTheLastReplicateLeavesTheSeriesFinished) {
+  Program p;
+  std::mt19937_64 g(5);
+  SetData(p, RandomRows(g, 5, 8, 0));
+  SeriesSettings s = Settings(SeriesKind::BootstrapStandard, 6, false);
+  uint32_t handed = 0;
+  const SeriesResult r = RunTreeSeries(
+      ViewOf(p.data), p.data.IndivLabels, s,
+      [&](uint32_t, ReplicateOutput&) { return ++handed, true; },
+      [](uint64_t done, uint64_t total) { return done < total; });
+  EXPECT_FALSE(r.cancelled);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.done, 6u);
+  EXPECT_EQ(handed, 6u);
+}
+
 // A replicate of very many draws is cancelled from within: the progress report comes while
 // its averages are drawn (done still 0), and nothing is handed over.
 TEST(TreeSeries, ALongAverageReplicateCanBeCancelledFromWithin) {

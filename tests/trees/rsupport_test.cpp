@@ -256,6 +256,10 @@ TEST(RxConsensus, LabelsByLogOfRAndItsBoxes) {
   RecordingReporter limited;
   EXPECT_EQ(RxConsensus(table, {"A", "B", "C"}, 5, 1, limited), "(A,B,C);");
   EXPECT_EQ(limited.asks.front(), "NF = 1");
+  // The limit itself is within it.
+  RecordingReporter at_limit;
+  EXPECT_EQ(RxConsensus(table, {"A", "B", "C"}, 10, 255, at_limit), "((A,B),C);");
+  EXPECT_EQ(at_limit.asks.front(), "NF = 2");
 }
 
 TEST(RSupportSettings, StatusTextsInvalidFieldsAndCancel) {

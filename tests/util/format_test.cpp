@@ -21,7 +21,7 @@ TEST(RealToTextWD, FixedPointFieldsAndNonFiniteValues) {
       {5.0L, 5, 2, " 5.00"},
       {12.345L, 5, 2, "12.35"},
       {123456.5L, 5, 2, "123456.50"},  // wider than the field: written in full
-      {3.125L, 5, 2, " 3.13"},          // exact ties round away from zero
+      {3.125L, 5, 2, " 3.13"},         // exact ties round away from zero
       {-3.125L, 5, 2, "-3.13"},
       {0.5L, 1, 0, "1"},
       {2.5L, 1, 0, "3"},
@@ -45,21 +45,12 @@ TEST(RealToTextWD, FixedPointFieldsAndNonFiniteValues) {
   EXPECT_EQ(RealToText(1), "1.000000000");
 }
 
-TEST(NumberForms, IntegersDigitsAndHex) {
+TEST(NumberForms, Integers) {
   EXPECT_EQ(IntToText(0), "0");
   EXPECT_EQ(IntToText(4294967295u), "4294967295");
   EXPECT_EQ(LongToText(-42), "-42");
-  EXPECT_EQ(ByteToText(255), "255");
-  EXPECT_EQ(Word5ToText(42), "   42");
-  EXPECT_EQ(Word5ToText(65535), "65535");
-  EXPECT_EQ(DigitAt(2, 57), '0');
-  EXPECT_EQ(DigitAt(0, 57), '7');
-  EXPECT_EQ(DigitAt(1, 57), '5');
-  EXPECT_EQ(HexByte(0xAB), "AB");
-  EXPECT_EQ(HexLong(0x1F), "0000001F");
-  EXPECT_EQ(BinByte(0x81), "10000001");
-  EXPECT_EQ(BinByte(0x01), "00000001");  // not a palindrome: the highest bit comes first
-  EXPECT_EQ(BinByte(0xA6), "10100110");
+  EXPECT_EQ(PadLeft("42", 5), "   42");
+  EXPECT_EQ(PadLeft("123456", 5), "123456");  // never cut
 }
 
 }  // namespace

@@ -79,9 +79,6 @@ struct LineError {
   std::string text;
 };
 
-// The menu path of the command running now, for the "cancelled:" line.
-std::string g_running_command;
-
 void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
   std::vector<std::string> path = SplitPath(path_text);
   for (const auto& part : path)
@@ -91,7 +88,6 @@ void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
   if (!entry && RunGroupMenuItem(p, ui, path)) return;
   if (!entry) throw LineError{"unknown command: " + path_text};
   if (!entry->handler) throw LineError{"command not available in this version: " + path_text};
-  g_running_command = path_text;
   RunCommand(p, ui, *entry);
   if (!ui.field_error().empty()) {
     std::string e = ui.field_error();
@@ -101,8 +97,9 @@ void RunPath(Program& p, ScriptedUi& ui, const std::string& path_text) {
 }
 
 // `import FORMAT PATH [OPTION=VALUE ...]`: the file and the dialog's fields queued, then the
-// format's item of "File > Import". PATH may stand in double quotes (with blanks inside).
-void RunImport(Program& p, ScriptedUi& ui, const std::string& args) {
+// format's item of "File > Import". PATH may stand in double quotes (with blanks inside). Gives
+// the item's menu path.
+std::string RunImport(Program& p, ScriptedUi& ui, const std::string& args) {
   const size_t gap = args.find_first_of(" \t");
   const std::string format_name = args.substr(0, gap);
   if (format_name.empty()) throw LineError{"import needs a format and a file name"};
@@ -139,13 +136,16 @@ void RunImport(Program& p, ScriptedUi& ui, const std::string& args) {
   const bool own_fields = !fields.empty();
   if (own_fields) ui.QueueFields(std::move(fields));
   const size_t queued = ui.queued_fields();
-  RunPath(p, ui, "File > Import > " + StripAccel(ImportMenuCaption(*format)));
+  const std::string item = "File > Import > " + StripAccel(ImportMenuCaption(*format));
+  RunPath(p, ui, item);
   // A command that stopped before its dialog (no such file) leaves the options to no other form.
   if (own_fields && ui.queued_fields() == queued) ui.DropLastFields();
+  return item;
 }
 
-// Runs one instruction; throws LineError for a line it cannot read.
-void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
+// Runs one instruction and gives the menu path of the command it ran (for the "cancelled:"
+// line), empty when it ran none; throws LineError for a line it cannot read.
+std::string RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
   const size_t sp = line.find_first_of(" \t");
   const std::string word = line.substr(0, sp);
   const std::string rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp));
@@ -165,7 +165,7 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
     if (value.size() != 1) value = Trim(value);
     switch (SetSetting(p, name, value)) {
       case SetResult::Ok:
-        return;
+        return {};
       case SetResult::UnknownName:
         throw LineError{"unknown setting: " + name};
       case SetResult::BadValue:
@@ -198,15 +198,18 @@ void RunLine(Program& p, ScriptedUi& ui, const std::string& line) {
   } else if (word == "run") {
     if (rest.empty()) throw LineError{"run needs a menu path"};
     RunPath(p, ui, rest);
+    return rest;
   } else if (word == "load") {
     if (rest.empty()) throw LineError{"load needs a file name"};
     ui.QueueFile(rest);
     RunPath(p, ui, "File > Load");
+    return "File > Load";
   } else if (word == "import") {
-    RunImport(p, ui, rest);
+    return RunImport(p, ui, rest);
   } else {
     throw LineError{"unknown instruction: " + word};
   }
+  return {};
 }
 
 void OnInterrupt(int) {
@@ -274,9 +277,10 @@ int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& er
     }
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
+    std::string command;
     try {
       // Leading blanks are dropped; the rest of the line (a file name) stays as written.
-      RunLine(p, ui, line.substr(line.find_first_not_of(" \t")));
+      command = RunLine(p, ui, line.substr(line.find_first_not_of(" \t")));
     } catch (const LineError& e) {
       err << "velk-batch: line " << number << ": " << e.text << "\n";
       return 2;
@@ -288,7 +292,7 @@ int RunScript(Program& p, ScriptedUi& ui, std::istream& script, std::ostream& er
       const bool cancelled = ui.TakeInterrupt();
       ResetBatchCancel();
       if (!cancelled) break;
-      err << "cancelled: " << g_running_command << "\n";
+      err << "cancelled: " << command << "\n";
     }
     if (p.exit_requested) break;
   }
