@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("VELK");
   velk::Program program;
   velk::MainWindow window(program);
-  window.setWindowTitle(velk::kMainCaption);
+  // Only the desktop program remembers places, files and the File Parameter Selection.
+  window.RestoreState();
   velk::Startup(program, window.ui());
   window.show();
   return app.exec();

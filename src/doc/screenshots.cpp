@@ -46,7 +46,7 @@ class ShotUi : public ScriptedUi {
     ScriptedUi::ShowGroupManager(manager);
   }
   void StatusChanged(const std::array<std::string, 6>& lines, const std::string& added) override {
-    window_.ShowStatus(lines);
+    window_.ShowStatus(lines, added);
     ScriptedUi::StatusChanged(lines, added);
   }
   void ShowView(const ViewRequest& request) override { window_.ShowView(request); }

@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QValidator>
 #include <QtTest>
 
 #include "app/askvalue.h"
@@ -49,7 +50,8 @@ class ShellDialogsTest : public QObject {
     QCOMPARE(form.Edit1, std::string("4"));
 
     // Cancel: not confirmed, the edited text still comes back.
-    ok = DriveDialog(form, [&](FormDialog& d) { SetEdit(d, "Edit1", "9"); }, false);
+    ok = DriveDialog(
+        form, [&](FormDialog& d) { SetEdit(d, "Edit1", "9"); }, false);
     QVERIFY(!ok);
     QCOMPARE(form.Edit1, std::string("9"));
   }
@@ -105,8 +107,10 @@ class ShellDialogsTest : public QObject {
     window.setWindowTitle(kMainCaption);
     Startup(program, window.ui());
     QCOMPARE(window.windowTitle(), QString("VELK - Velkmark 1.03dev3L"));
-    QCOMPARE(window.findChild<QLabel*>("Label1")->text(), QString(kSnapshotNotice));
-    QCOMPARE(window.findChild<QLabel*>("Label2")->text(), QString(""));
+    // The status log holds the notice as its one line, after its time.
+    const QString log = window.findChild<QPlainTextEdit*>("StatusLog")->toPlainText();
+    QVERIFY(!log.contains('\n'));
+    QVERIFY(log.endsWith(QString("  ") + kSnapshotNotice));
 
     QStringList menus;
     for (QAction* a : window.menuBar()->actions()) menus << a->text();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFileSystemWatcher>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
@@ -17,11 +18,16 @@ class AnalysisView : public QWidget {
   // Reads what is new in the file: appended text is added at the end, anything else reloads.
   void Reload();
   QPlainTextEdit* text() const { return text_; }
+  QLineEdit* find_field() const { return find_; }
+  // Selects the next (or previous) place that holds `what`, round past the end; false when the
+  // file has it nowhere.
+  bool FindText(const QString& what, bool backward = false);
 
  private:
   QString path_;
   QByteArray shown_;  // the file's bytes as last read
   QPlainTextEdit* text_;
+  QLineEdit* find_;
   QFileSystemWatcher watcher_;
 };
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QWidget>
 
@@ -31,6 +33,13 @@ class DataMatrixModel : public QAbstractTableModel {
   int columns_ = 0;
 };
 
+// The whole matrix zoomed out: loci across, individuals down, each pixel the mix of the cells it
+// covers (presence dark, absence white, missing in the warning colour). At most `max_width` by
+// `max_height` pixels.
+QImage DataOverview(const DataSet& d, int max_width, int max_height);
+// From this many loci on, the data view shows the overview above the table.
+inline constexpr uint32_t kOverviewLoci = 300;
+
 class DataView : public QWidget {
   Q_OBJECT
  public:
@@ -39,9 +48,26 @@ class DataView : public QWidget {
   QTableView* table() const { return table_; }
   QLabel* summary() const { return summary_; }
   DataMatrixModel* model() const { return model_; }
+  QLineEdit* find_field() const { return find_; }
+  QWidget* overview() const { return overview_; }
+
+  // The selected cells as tab-separated text: a header line of locus names, then a line per
+  // individual, its name first. Cells inside the rows and columns but not selected stay empty.
+  QString SelectionText() const;
+  // Copies SelectionText() to the clipboard.
+  void CopySelection();
+  // Selects and shows the next individual, else locus, whose name contains `text` (letter case
+  // ignored), after the current cell; false when no name has it.
+  bool FindName(const QString& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   const Program& program_;
+  void ShowContextMenu(const QPoint& at);
+  QLineEdit* find_;
+  QWidget* overview_;
   QLabel* summary_;
   QTableView* table_;
   DataMatrixModel* model_;

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <memory>
 
@@ -27,6 +28,11 @@ class PcoaPlot : public QWidget {
   QComboBox* y_axis() const { return y_axis_; }
   // The rectangle the axes enclose, in scene coordinates.
   QRectF frame() const { return frame_; }
+  QLineEdit* title() const { return title_; }
+  // Draws the plot of axis `x` against axis `y` into an empty scene: frame, ticks with their
+  // values, axis captions, the title when one is given, the points and the group legend.
+  // Returns the frame.
+  QRectF Draw(QGraphicsScene& scene, int x, int y, const QFont& font) const;
 
  private:
   std::shared_ptr<const PcoaResult> result_;
@@ -34,6 +40,7 @@ class PcoaPlot : public QWidget {
   GroupColouring colours_;
   QComboBox* x_axis_;
   QComboBox* y_axis_;
+  QLineEdit* title_;
   QLabel* note_;
   QGraphicsScene* scene_;
   QGraphicsView* view_;

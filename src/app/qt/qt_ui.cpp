@@ -31,10 +31,14 @@ namespace {
 
 QMessageBox::StandardButton ButtonOf(Answer a) {
   switch (a) {
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::OK: break;
+    case Answer::Yes:
+      return QMessageBox::Yes;
+    case Answer::No:
+      return QMessageBox::No;
+    case Answer::Cancel:
+      return QMessageBox::Cancel;
+    case Answer::OK:
+      break;
   }
   return QMessageBox::Ok;
 }
@@ -57,10 +61,14 @@ void SetMessageButtons(QMessageBox& box, Buttons buttons, std::optional<Answer> 
 
 Answer MessageAnswer(int result, Buttons buttons, std::optional<Answer> safe) {
   switch (result) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Ok: return Answer::OK;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Cancel:
+      return Answer::Cancel;
+    case QMessageBox::Ok:
+      return Answer::OK;
     default:
       // Closed some other way: the safe answer, else the one that declines.
       if (safe) return *safe;
@@ -81,24 +89,32 @@ Answer QtUi::Message(const std::string& text, const std::string& caption, Button
 }
 
 std::optional<std::string> QtUi::FileDialog(const FileDialogRequest& request) {
-  QString dir = request.initial_dir.empty() ? QDir::currentPath() : Q(request.initial_dir);
-  QString start = request.initial_name.empty()
-                      ? dir
-                      : (QFileInfo(Q(request.initial_name)).isAbsolute()
-                             ? Q(request.initial_name)
-                             : dir + "/" + Q(request.initial_name));
+  last_answer_.clear();
+  if (!request.save && !next_open_.isEmpty()) {
+    last_answer_ = QDir::toNativeSeparators(next_open_);
+    next_open_.clear();
+    return last_answer_.toStdString();
+  }
+  const QString start_dir =
+      !last_folder.isEmpty() && QDir(last_folder).exists() ? last_folder : QDir::currentPath();
+  QString dir = request.initial_dir.empty() ? start_dir : Q(request.initial_dir);
+  QString start = request.initial_name.empty() ? dir
+                                               : (QFileInfo(Q(request.initial_name)).isAbsolute()
+                                                      ? Q(request.initial_name)
+                                                      : dir + "/" + Q(request.initial_name));
   QFileDialog::Options options;
   if (!request.overwrite_prompt) options |= QFileDialog::DontConfirmOverwrite;
-  QString result =
-      request.save
-          ? QFileDialog::getSaveFileName(window_, Q(request.title), start,
-                                         QtFilter(request.filter), nullptr, options)
-          : QFileDialog::getOpenFileName(window_, Q(request.title), start,
-                                         QtFilter(request.filter), nullptr, options);
+  QString result = request.save
+                       ? QFileDialog::getSaveFileName(window_, Q(request.title), start,
+                                                      QtFilter(request.filter), nullptr, options)
+                       : QFileDialog::getOpenFileName(window_, Q(request.title), start,
+                                                      QtFilter(request.filter), nullptr, options);
   if (result.isEmpty()) return std::nullopt;
   if (!request.default_ext.empty() && QFileInfo(result).suffix().isEmpty())
     result += "." + Q(request.default_ext);
-  return QDir::toNativeSeparators(result).toStdString();
+  last_folder = QFileInfo(result).absolutePath();
+  last_answer_ = QDir::toNativeSeparators(result);
+  return last_answer_.toStdString();
 }
 
 bool QtUi::ShowForm(Form& form) { return ShowFormDialog(form, window_); }
@@ -108,17 +124,15 @@ void QtUi::ShowGroupManager(GroupManager& manager) {
   dialog.exec();
 }
 
-void QtUi::StatusChanged(const std::array<std::string, 6>& lines, const std::string&) {
-  window_->ShowStatus(lines);
+void QtUi::StatusChanged(const std::array<std::string, 6>& lines, const std::string& added) {
+  window_->ShowStatus(lines, added);
 }
 
 void QtUi::MenuCaptionChanged(const std::string& old_caption, const std::string& new_caption) {
   window_->RenameMenuItem(old_caption, new_caption);
 }
 
-void QtUi::GroupMenuChanged(const std::vector<std::string>& items) {
-  window_->SetGroupMenu(items);
-}
+void QtUi::GroupMenuChanged(const std::vector<std::string>& items) { window_->SetGroupMenu(items); }
 
 bool QtUi::Progress(uint64_t done, uint64_t total) {
   if (!progress_) {

@@ -28,8 +28,19 @@ class QtUi : public Ui {
   std::string OpenDocument(const std::string& path) override;
   void ShowView(const ViewRequest& request) override;
 
+  // The next open-file dialog is answered with `path` without being shown: a dropped file or a
+  // recent file goes through "&Load" as a chosen one would.
+  void AnswerNextOpen(const QString& path) { next_open_ = path; }
+  // The path the last file dialog gave (empty after a cancel); cleared by ForgetAnswer().
+  const QString& last_answer() const { return last_answer_; }
+  void ForgetAnswer() { last_answer_.clear(); }
+  // The folder file dialogs start in when the command names none; follows the person's choices.
+  QString last_folder;
+
  private:
   MainWindow* window_;
+  QString next_open_;
+  QString last_answer_;
   QPointer<QProgressDialog> progress_;
 };
 

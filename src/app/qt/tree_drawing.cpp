@@ -5,6 +5,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QPainterPath>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 #include "app/qt/scene_export.h"
@@ -56,7 +57,10 @@ void DrawTree(QGraphicsScene& scene, const TreeShape& tree, const std::vector<in
   path->setZValue(0);
 
   QFont small = font;
-  small.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.8 : 7);
+  if (font.pixelSize() > 0)  // a figure's font is sized in pixels
+    small.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * 0.8))));
+  else
+    small.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.8 : 7);
   const QFontMetricsF small_metrics(small);
   for (size_t k = 0; k < n; ++k) {
     const ShapeNode& node = tree.nodes[k];

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/qt/desk.h"
 #include "app/qt/scene_export.h"
 #include "app/qt/tree_drawing.h"
 #include "app/views.h"
@@ -70,6 +71,8 @@ TreeView::TreeView(const Program& program, QWidget* parent)
   layout->addWidget(note_);
   layout->addWidget(view_, 1);
   resize(820, 620);
+  AddCloseKeys(this);
+  AddCopyKey(this, [this] { CopySceneToClipboard(*scene_); });
 
   connect(trees_, &QComboBox::currentIndexChanged, this, &TreeView::ShowTree);
   connect(zoom_in, &QPushButton::clicked, this, [this] { Zoom(1.25); });
@@ -77,9 +80,12 @@ TreeView::TreeView(const Program& program, QWidget* parent)
   connect(fit, &QPushButton::clicked, this,
           [this] { view_->fitInView(scene_->sceneRect(), Qt::KeepAspectRatio); });
   connect(export_button, &QPushButton::clicked, this, [this] {
-    ExportSceneWithDialog(*scene_, this,
-                          QFileInfo(path_).completeBaseName() + "_" +
-                              QString::number(trees_->currentIndex() + 1) + ".png");
+    QGraphicsScene probe;
+    if (!DrawFigure(probe, font())) return;
+    ExportFigureWithDialog([this](QGraphicsScene& scene, const QFont& f) { DrawFigure(scene, f); },
+                           this,
+                           QFileInfo(path_).completeBaseName() + "_" +
+                               QString::number(trees_->currentIndex() + 1) + ".png");
   });
 }
 
@@ -133,6 +139,24 @@ void TreeView::ShowTree(int index) {
   if (!colours.groups.empty()) note += "  Groups:" + GroupLegend(colours.groups, "&#9632;");
   note_->setText(note);
   view_->centerOn(scene_->sceneRect().topLeft());
+}
+
+bool TreeView::DrawFigure(QGraphicsScene& scene, const QFont& font) const {
+  const int index = trees_->currentIndex();
+  if (index < 0 || static_cast<size_t>(index) >= texts_.size()) return false;
+  std::string error;
+  const auto shape = ParseTreeShape(texts_[index], error);
+  if (!shape) return false;
+  std::vector<std::string> labels(shape->nodes.size());
+  for (size_t k = 0; k < labels.size(); ++k)
+    if (shape->nodes[k].children.empty()) labels[k] = Str20(shape->nodes[k].label);
+  const GroupColouring colours = ColourByGroup(program_.GroupList, labels);
+  std::vector<int> groups = colours.of_label;
+  for (size_t k = 0; k < labels.size(); ++k)
+    if (labels[k].empty()) groups[k] = -1;
+  DrawTree(scene, *shape, groups, font);
+  AddSceneLegend(scene, colours.groups, false, font);
+  return true;
 }
 
 }  // namespace velk

@@ -24,6 +24,9 @@ class TreeView : public QWidget {
   QGraphicsScene* scene() const { return scene_; }
   QComboBox* trees() const { return trees_; }
   QGraphicsView* view() const { return view_; }
+  // Draws the tree shown now into an empty scene with `font`, its group legend beside it (what
+  // an export writes). False when no readable tree is shown.
+  bool DrawFigure(QGraphicsScene& scene, const QFont& font) const;
 
  private:
   void Zoom(double factor);
