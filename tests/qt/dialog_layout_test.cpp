@@ -18,6 +18,8 @@
 
 #include "app/askvalue.h"
 #include "app/forms/amova.h"
+#include "app/forms/mantel.h"
+#include "app/forms/phipt.h"
 #include "app/forms/consr.h"
 #include "app/forms/file_params.h"
 #include "app/forms/filter.h"
@@ -94,6 +96,16 @@ std::vector<std::function<std::unique_ptr<Form>()>> AllForms() {
       [] {
         auto f = std::make_unique<TAmovaDlg>();
         f->two_levels_offered = true;
+        f->Edit1 = "999";
+        return f;
+      },
+      [] {
+        auto f = std::make_unique<TPairwisePhiptDlg>();
+        f->Edit1 = "999";
+        return f;
+      },
+      [] {
+        auto f = std::make_unique<TMantelDlg>();
         f->Edit1 = "999";
         return f;
       },

@@ -17,6 +17,7 @@
 #include "app/qt/analysis_view.h"
 #include "app/qt/data_view.h"
 #include "app/qt/main_window.h"
+#include "app/qt/mantel_plot.h"
 #include "app/qt/pcoa_plot.h"
 #include "app/qt/scene_export.h"
 #include "app/qt/tree_drawing.h"
@@ -269,6 +270,54 @@ class ViewsTest : public QObject {
         QCOMPARE(points, 5);
       }
     QCOMPARE(plot.x_axis()->itemText(0), QString("Axis 1 (50.00 %)"));
+  }
+
+  void mantel_plot_shows_every_pair_the_line_and_r_and_p() {
+    auto d = std::make_shared<MantelPlotData>();
+    d->x = {0, 10, 20, 30, 40, 50};
+    d->y = {0.1f, 0.2f, 0.25f, 0.4f, 0.45f, 0.6f};
+    d->x_caption = "Geographic distance (km)";
+    d->y_caption = "Genetic distance";
+    d->r = 0.5L;
+    d->p = 0.01L;
+    d->permutations = 999;
+    d->line = {0.1L, 0.01L};
+    ViewRequest request;
+    request.kind = ViewKind::Mantel;
+    request.mantel = d;
+    request.title = "Mantel test";
+    MantelPlot plot(request);
+    QStringList texts;
+    int paths = 0;
+    for (QGraphicsItem* item : plot.scene()->items()) {
+      if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item)) texts << t->text();
+      if (auto* path = dynamic_cast<QGraphicsPathItem*>(item)) {
+        ++paths;
+        // The line y = 0.1 + 0.01 x runs inside the frame.
+        QVERIFY(plot.frame().adjusted(-1, -1, 1, 1).contains(path->path().boundingRect()));
+        QVERIFY(path->path().elementCount() > 1);
+      }
+    }
+    QCOMPARE(paths, 1);
+    QVERIFY(texts.contains("r = 0.5000\np = 0.0100 (999 permutations)"));
+    QVERIFY(texts.contains("Geographic distance (km)"));
+    QVERIFY(texts.contains("Genetic distance"));
+    QTemporaryDir dir;
+    for (const char* name : {"m.png", "m.svg", "m.pdf"})
+      QCOMPARE(ExportScene(*plot.scene(), dir.filePath(name)), QString());
+    // The points are drawn: the picture holds the points' blue.
+    QImage image(plot.scene()->sceneRect().size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    plot.scene()->render(&painter);
+    painter.end();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        blue += c.blue() > 120 && c.red() < 120 && c.green() < 140;
+      }
+    QVERIFY(blue > 6);
   }
 
   void analysis_view_follows_appends_and_rewrites() {

@@ -17,8 +17,8 @@ namespace {
 constexpr long double kNan = std::numeric_limits<long double>::quiet_NaN();
 // Two r values this close count as equal (the same pairing summed in another order).
 constexpr long double kTieTolerance = 1e-11L;
-constexpr uint32_t kChunk = 8;      // permutations handed out at a time, sharing reads of y
-constexpr uint32_t kRowBlock = 16;  // rows of y read by every permutation of a chunk in turn
+constexpr uint32_t kChunk = 32;    // permutations handed out at a time, sharing reads of y
+constexpr uint32_t kRowBlock = 8;  // rows of y read by every permutation of a chunk in turn
 
 uint64_t Mix64(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;

@@ -51,10 +51,11 @@ void MantelPermutation(uint32_t n, uint64_t seed, uint32_t k, std::vector<uint32
 
 // r and its permutation tests; permutation k correlates x(i, j) with y(p[i], p[j]).
 //
-// Cost per permutation: n (n - 1) / 2 products of single-precision standardised entries, the
-// rows of y gathered by p[i]. A permutation whose r falls within the rounding bound of those
-// products from the observed r is computed again in extended precision, so the counts are those
-// of an exact computation.
+// Cost per permutation: n (n - 1) / 2 products of single-precision standardised entries, row i
+// of x against row p[i] of y gathered at p[j]; the permutations of a chunk take the rows of y in
+// blocks, so each block is read from memory once for all of them. A permutation whose r falls
+// within the rounding bound of those products from the observed r is computed again in extended
+// precision, so the counts are those of an exact computation.
 MantelResult RunMantel(const PairTriangle& x, const PairTriangle& y, const MantelOptions& options,
                        const MantelProgressFn& progress = {});
 
