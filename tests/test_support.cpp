@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 
@@ -13,9 +14,41 @@ namespace velk::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool g_seed_used = false;  // by the test running now
+
+uint64_t RunSeed() {
+  static const uint64_t seed = [] {
+    const char* text = std::getenv("VELK_TEST_SEED");
+    if (text && *text) return static_cast<uint64_t>(std::strtoull(text, nullptr, 10));
+    std::random_device device;
+    return (uint64_t{device()} << 32) | device();
+  }();
+  return seed;
+}
+
+// Prints the seed after a failed test that drew from it, so that the run can be repeated.
+class SeedPrinter : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { g_seed_used = false; }
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (!g_seed_used || !test.result()->Failed()) return;
+    std::cout << test.test_suite_name() << "." << test.name() << " failed with the random seed "
+              << RunSeed() << "; VELK_TEST_SEED=" << RunSeed() << " repeats it." << std::endl;
+  }
+};
+
+// Every test executable links this file: the printer is in place before the first test.
+[[maybe_unused]] const bool kSeedPrinterAdded = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SeedPrinter);
+  return true;
+}();
+
+}  // namespace
+
 uint64_t TestSeed() {
-  if (const char* text = std::getenv("VELK_TEST_SEED")) return std::strtoull(text, nullptr, 10);
-  return 20261213;
+  g_seed_used = true;
+  return RunSeed();
 }
 
 ScratchDir::ScratchDir() {

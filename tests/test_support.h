@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/ui.h"
 #include "util/reporter.h"
+#include "util/threads.h"
 
 namespace velk::testing {
 
@@ -43,15 +44,42 @@ class ScratchDir {
   std::filesystem::path old_cwd_;
 };
 
-// The seed of a randomized test: VELK_TEST_SEED when set (to repeat a run), else a fixed one, so
-// every run sees the same data. Tests print it when they fail.
+// The seed of the randomized tests, one for the whole run: VELK_TEST_SEED when set, else a fresh
+// one. A test that asked for it and failed prints it with the line that repeats the run.
 uint64_t TestSeed();
+
+// Keeps the process's default thread count and puts it back when the test ends, however it ends
+// (a failed assertion returns early).
+class DefaultThreadsGuard {
+ public:
+  DefaultThreadsGuard() : before_(DefaultThreads()) {}
+  explicit DefaultThreadsGuard(unsigned threads) : DefaultThreadsGuard() {
+    SetDefaultThreads(threads);
+  }
+  ~DefaultThreadsGuard() { SetDefaultThreads(before_); }
+  DefaultThreadsGuard(const DefaultThreadsGuard&) = delete;
+  DefaultThreadsGuard& operator=(const DefaultThreadsGuard&) = delete;
+
+ private:
+  unsigned before_;
+};
 
 // The whole file as bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
 // The lines of a text, split at LF; a CR before it stays with its line.
 std::vector<std::string> SplitLines(const std::string& text);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// Lets `starts` more helper threads start (LimitThreadStartsForTesting) and lifts the limit
+// when the test ends, however it ends.
+class ThreadStartLimit {
+ public:
+  explicit ThreadStartLimit(int starts) { LimitThreadStartsForTesting(starts); }
+  ~ThreadStartLimit() { LimitThreadStartsForTesting(-1); }
+  void Set(int starts) { LimitThreadStartsForTesting(starts); }
+  ThreadStartLimit(const ThreadStartLimit&) = delete;
+  ThreadStartLimit& operator=(const ThreadStartLimit&) = delete;
+};
 
 // Installs a data set given as rows of individuals ("10?1" with 1, 0 and ? for missing) with
 // default labels, as a successful load would.

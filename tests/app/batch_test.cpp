@@ -261,7 +261,7 @@ TEST(Batch, ArgumentsSeedAndScriptFile) {
 // The thread count changes how fast, never what is written: the example's matrices and trees
 // are the same bytes on one thread and on three.
 TEST(Batch, ThreadCountLeavesTheFilesAlone) {
-  const unsigned before = DefaultThreads();
+  const testing::DefaultThreadsGuard threads_before;  // --threads sets the process's count
   ScratchDir dir;
   WriteFile("example.txt", ReadFile(std::string(VELK_EXAMPLES) + "/example.txt"));
   WriteFile("script.velk",
@@ -288,7 +288,6 @@ TEST(Batch, ThreadCountLeavesTheFilesAlone) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--threads"}, {"--threads", "0", "-"}, {"--threads", "2x", "-"}})
     EXPECT_EQ(Batch("", args).status, 2);
-  SetDefaultThreads(before);
 }
 
 TEST(Batch, SeedMakesRandomDrawsRepeatable) {

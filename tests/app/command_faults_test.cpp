@@ -58,9 +58,10 @@ TEST(CommandFaults, AThreadThatCannotStartIsReported) {
   MenuEntry entry;
   entry.path = {"&Trees", "Test item"};
   entry.handler = ThrowsThreadStart;
-  LimitThreadStartsForTesting(0);
-  RunCommand(p, ui, entry);
-  LimitThreadStartsForTesting(-1);
+  {
+    const testing::ThreadStartLimit none(0);
+    RunCommand(p, ui, entry);
+  }
   EXPECT_EQ(
       ui.LastMessage("Error").rfind("\"Test item\" stopped: Cannot start a worker thread: ", 0), 0u)
       << ui.LastMessage("Error");
@@ -74,14 +75,15 @@ TEST(CommandFaults, BatchReportsAFailedReplicateSeriesWithStatusOne) {
   std::ostringstream out, err;
   ScriptedUi ui(&out, &err);
   SetData(p, {"110100", "110001", "011100", "101110", "010101", "111000"});
-  LimitThreadStartsForTesting(0);
-  const testing::ScriptRun run =
-      testing::RunScriptText(p, ui,
-                             "set BS 20\n"
-                             "set ReplicateThreads 2\n"
-                             "run Replicate Analyses > Bootstrap Std. Jaccard Tree (BS+RMD)\n"
-                             "run Help > About\n");
-  LimitThreadStartsForTesting(-1);
+  testing::ScriptRun run;
+  {
+    const testing::ThreadStartLimit none(0);
+    run = testing::RunScriptText(p, ui,
+                                 "set BS 20\n"
+                                 "set ReplicateThreads 2\n"
+                                 "run Replicate Analyses > Bootstrap Std. Jaccard Tree (BS+RMD)\n"
+                                 "run Help > About\n");
+  }
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(err.str().find("[Error] \"Bootstrap Std. Jaccard Tree (BS+RMD)\" stopped: Cannot "
                            "start a worker thread"),

@@ -204,7 +204,14 @@ long double Ratio(uint64_t n, uint64_t d) {
   return static_cast<long double>(n) / static_cast<long double>(d);
 }
 
-TEST(ManyLoci, SimilarityOnEveryKernelAgreesWithPlainCounts) {
+// One test a kernel; a kernel this processor cannot run is skipped.
+class ManyLociKernel : public ::testing::TestWithParam<KernelIsa> {};
+
+TEST_P(ManyLociKernel, SimilarityAgreesWithPlainCounts) {
+  const KernelIsa isa = GetParam();
+  if (!KernelIsaSupported(isa))
+    GTEST_SKIP() << "the " << KernelIsaName(isa)
+                 << " kernel: this processor lacks its instructions";
   const DataSet d = Big();
   const PackedBands packed(d);
   ASSERT_EQ(packed.LocusCount(), kL);
@@ -241,17 +248,19 @@ TEST(ManyLoci, SimilarityOnEveryKernelAgreesWithPlainCounts) {
     SimilarityMatrix plain(kN);
     for (unsigned i = 1; i <= kN; ++i)
       for (unsigned j = 1; j <= i; ++j) plain.At(i, j) = c.value(PlainCounts(d, i - 1, j - 1), kL);
-    for (KernelIsa isa : kAllKernelIsas) {
-      if (!KernelIsaSupported(isa)) continue;
-      SCOPED_TRACE(std::string(KernelIsaName(isa)) + " " + CoefficientName(c.coefficient));
-      SimilarityMatrix m(kN);
-      RecordingReporter r;
-      ASSERT_TRUE(ComputeMatrix(c.form, packed, c.coefficient, 6.0, m, r, isa, 2));
-      for (unsigned i = 1; i <= kN; ++i)
-        for (unsigned j = 1; j <= i; ++j) EXPECT_EQ(m.At(i, j), plain.At(i, j)) << i << "," << j;
-    }
+    SCOPED_TRACE(CoefficientName(c.coefficient));
+    SimilarityMatrix m(kN);
+    RecordingReporter r;
+    ASSERT_TRUE(ComputeMatrix(c.form, packed, c.coefficient, 6.0, m, r, isa, 2));
+    for (unsigned i = 1; i <= kN; ++i)
+      for (unsigned j = 1; j <= i; ++j) EXPECT_EQ(m.At(i, j), plain.At(i, j)) << i << "," << j;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, ManyLociKernel, ::testing::ValuesIn(kAllKernelIsas),
+                         [](const ::testing::TestParamInfo<KernelIsa>& info) {
+                           return std::string(KernelIsaName(info.param));
+                         });
 
 TEST(ManyLoci, ResampledLociBeyond65535ArePackedFromTheirSource) {
   const DataSet d = Big();

@@ -68,7 +68,7 @@ TEST(OrderGroupMembers, AnIndividualNameTwiceFails) {
 }
 
 TEST(OrderGroupMembers, AgreesWithThePlainOrderingOnRandomLists) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 gen(seed);
   for (int round = 0; round < 300; ++round) {
     // Few distinct names, so that repeats on both sides are common.
@@ -99,7 +99,7 @@ TEST(SelGrpOnly, ColumnsInMatrixOrder) {
 }
 
 TEST(SelGrpOnly, AgreesWithACellByCellCopyOnRandomGroups) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 gen(seed);
   for (int round = 0; round < 100; ++round) {
     const uint16_t n = std::uniform_int_distribution<uint16_t>(1, 30)(gen);

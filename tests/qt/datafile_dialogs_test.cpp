@@ -24,10 +24,11 @@ namespace {
 // Runs ShowFileParameters with the real dialog; `edit` acts on it, then OK or Cancel is pressed.
 bool DriveFileParameters(Program& p, bool saving, const std::function<void(FormDialog&)>& edit,
                          bool press_ok) {
-  QTimer::singleShot(0, [&] {
+  velk::testing::WhenDialogOpens([&] {
     auto* dialog = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
     edit(*dialog);
+    if (QTest::currentTestFailed()) return;
     auto* button = dialog->findChild<QPushButton*>(press_ok ? "OKBtn" : "CancelBtn");
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -140,10 +141,11 @@ class DataFileDialogsTest : public QObject {
     };
     for (const Case c : {Case{false, '+', true}, Case{true, 'p', false}}) {
       Program p;
-      QTimer::singleShot(0, [&] {
+      velk::testing::WhenDialogOpens([&] {
         auto* dialog = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         SetEdit(*dialog, "Edit1", QString(QChar(c.presence)));
+        if (QTest::currentTestFailed()) return;
         if (c.escape)
           QTest::keyClick(dialog, Qt::Key_Escape);
         else

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,13 +17,25 @@
 
 namespace velk::testing {
 
+// Runs `act` once the modal dialog about to be shown is open. A failed check inside it only
+// leaves `act` (and marks the test failed): the dialog still open is then rejected, so that the
+// test ends with its failure instead of waiting on the dialog.
+inline void WhenDialogOpens(std::function<void()> act) {
+  QTimer::singleShot(0, [act = std::move(act)] {
+    act();
+    if (!QTest::currentTestFailed()) return;
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+}
+
 // Shows `form` in its dialog; `edit` runs on the open dialog, then OK (or Cancel) is clicked.
 // Returns what ShowFormDialog returned.
 inline bool DriveDialog(Form& form, const std::function<void(FormDialog&)>& edit, bool press_ok) {
-  QTimer::singleShot(0, [&] {
+  WhenDialogOpens([&] {
     auto* dialog = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
     edit(*dialog);
+    if (QTest::currentTestFailed()) return;
     auto* button = dialog->findChild<QPushButton*>(press_ok ? "OKBtn" : "CancelBtn");
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);

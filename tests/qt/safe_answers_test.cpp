@@ -11,6 +11,7 @@
 #include "app/forms/similarity.h"
 #include "app/qt/form_dialog.h"
 #include "app/qt/qt_ui.h"
+#include "form_test_util.h"
 
 using namespace velk;
 
@@ -35,7 +36,7 @@ Answer AnswerBoxWith(std::optional<Answer> safe, Key key) {
 // open; true when the dialog ended confirmed.
 bool EnterInField(Form& form) {
   bool open_after_enter = false;
-  QTimer::singleShot(0, [&] {
+  velk::testing::WhenDialogOpens([&] {
     auto* dialog = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
     auto* edit = dialog->findChild<QLineEdit*>();

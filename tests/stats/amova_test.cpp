@@ -135,7 +135,7 @@ TEST(AmovaDistances, UndefinedPairsAreNamedAndNothingIsMade) {
 }
 
 TEST(AmovaDistances, PackedCountsEqualThePlainCount) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 rng(seed);
   const struct {
     uint32_t n, L;
@@ -173,7 +173,7 @@ long double CentroidSsd(const Band& m, const std::vector<uint32_t>& group, uint3
 }
 
 TEST(AmovaTable, SumsOfSquaresEqualCentroidDeviations) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 rng(seed);
   for (int round = 0; round < 6; ++round) {
     const uint32_t n = 12 + rng() % 30;
@@ -216,7 +216,7 @@ TEST(AmovaTable, ZeroVarianceGivesNanPhiAndNanP) {
 }
 
 TEST(AmovaPermutations, EachSchemeKeepsWhatItMustKeep) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 rng(seed);
   const AmovaDesign d = amova_reference::RandomDesign(rng, 40, true);
   std::vector<uint32_t> pop, region;
@@ -290,7 +290,7 @@ TEST(AmovaPermutations, EveryArrangementIsDrawnAboutEquallyOften) {
 }
 
 TEST(AmovaPermutations, FastPhiEqualsThePlainComputation) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 rng(seed);
   for (bool two : {false, true}) {
     for (double missing : {0.0, 0.08}) {
@@ -323,7 +323,7 @@ TEST(AmovaPermutations, FastPhiEqualsThePlainComputation) {
 }
 
 TEST(AmovaPermutations, OneAndTwoThreadsGiveTheSameResults) {
-  const uint32_t seed = std::random_device{}();
+  const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
   std::mt19937 rng(seed);
   for (bool two : {false, true}) {
     const Band m = RandomBands(rng, 60, 50, 0.4, 0.05);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stats/panel_product.h"
+#include "test_support.h"
 
 namespace velk {
 namespace {
@@ -30,7 +31,7 @@ TEST(LowerPanelProduct, AddsUpToThePlainProductOverAnyBands) {
   // Sizes around the four-row step, bands that split it unevenly, one band of all rows.
   const Case cases[] = {{1, {0, 1}}, {3, {0, 3}}, {9, {0, 2, 9}}, {37, {0, 5, 6, 30, 37}}};
   for (const Case& c : cases) {
-    const uint32_t seed = 500u + c.n;
+    const uint32_t seed = static_cast<uint32_t>(testing::TestSeed()) + c.n;
     SCOPED_TRACE("n " + std::to_string(c.n) + ", seed " + std::to_string(seed));
     const Eigen::MatrixXd a = RandomSymmetric(c.n, seed);
     // The lower triangle packed row by row.
@@ -80,7 +81,7 @@ TEST(ExtremeEigenpairs, FindsTheLeadingPairsAndTheSmallestValue) {
   };
   const int n = 160;
   for (const Case& c : cases) {
-    const uint32_t seed = 77;
+    const uint32_t seed = static_cast<uint32_t>(testing::TestSeed());
     SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
     // Values from -3 up to 2, then the leading ones above, spaced by the gap.
     Eigen::VectorXd values = Eigen::VectorXd::LinSpaced(n, -3.0, 2.0);

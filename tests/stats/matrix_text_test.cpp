@@ -12,6 +12,7 @@
 #include <streambuf>
 #include <string>
 
+#include "test_support.h"
 #include "util/format.h"
 
 namespace velk {
@@ -71,7 +72,7 @@ SimilarityMatrix RepeatingMatrix(uint16_t n, std::mt19937_64& rng) {
 }
 
 TEST(MatrixText, SameBytesOnAnyThreadsAndBlocks) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   std::mt19937_64 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (uint16_t n : {0, 1, 2, 7, 60, 301}) {

@@ -67,7 +67,7 @@ TEST(Pcoa, AgreesWithAFullEigendecompositionOnBothSolverPaths) {
   const Case cases[] = {
       {60, 12, 0.2, 10, 10}, {260, 12, 0.2, 10, 10}, {400, 12, 0.2, 10, 10}, {220, 2, 0.0, 5, 2}};
   for (const Case& c : cases) {
-    const uint32_t seed = 1000u + c.n + c.dims;
+    const uint32_t seed = static_cast<uint32_t>(testing::TestSeed()) + c.n + c.dims;
     SCOPED_TRACE("n " + std::to_string(c.n) + ", dims " + std::to_string(c.dims) + ", seed " +
                  std::to_string(seed));
     const SimilarityMatrix d = RandomDistances(c.n, c.dims, c.noise, seed);

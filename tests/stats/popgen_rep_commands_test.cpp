@@ -273,6 +273,8 @@ TEST(CloneGroupsCommand, AddsTheGroupsWhichRoundTripThroughTheGroupsBlock) {
   EXPECT_EQ(p.GroupList[3].Members, (AStr20{"A", "A_R", "B"}));
   EXPECT_EQ(p.GroupList[4].Name, "AllData/Clones/2");
   EXPECT_EQ(p.GroupList[4].Members, (AStr20{"C", "D"}));
+  EXPECT_EQ(ui.statuses().back(),
+            "2 clone groups added as groups AllData/Clones/1 to AllData/Clones/2");
   EXPECT_EQ(ui.group_menu(), (std::vector<std::string>{"AllData/North", "AllData/South",
                                                        "AllData/Clones/1", "AllData/Clones/2"}));
   // The data file's [Groups] block carries them and reads back the same.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 #if defined(__x86_64__)
 
 namespace velk {
@@ -79,64 +81,74 @@ void ExpectWritten(const Writer& w, const NamedForm& f, const std::vector<uint32
   }
 }
 
-TEST(VectorQuotients, EverySmallPairAndRandomLargeOnesAsTheX87Divides) {
-  for (const Writer& w : Writers()) {
-    if (!w.supported) continue;
-    for (const NamedForm& f : kForms) {
-      // Every pair of sums below 2^10 (within the loci for the maximum forms): zeros, ties of
-      // numerator and denominator, every power-of-two quotient.
-      std::vector<uint32_t> x, y;
-      for (uint32_t a = 0; a < 1024; ++a)
-        for (uint32_t b = 0; b < 1024; ++b) {
-          x.push_back(f.loci == 0 ? a : f.loci - a);  // near L, so n and d start from 0
-          y.push_back(b);
-        }
-      // The corners of the maximum forms' square.
-      for (uint32_t a : {0u, f.loci})
-        for (uint32_t b : {0u, f.loci}) x.push_back(a), y.push_back(b);
-      ExpectWritten(w, f, x, y);
-      // Sums up to the 65535 loci a data set holds.
-      std::mt19937_64 gen(7);
-      x.clear(), y.clear();
-      for (int k = 0; k < 300000; ++k) {
-        const uint32_t limit = f.loci == 0 ? 65535 : f.loci;
-        x.push_back(static_cast<uint32_t>(gen() % (limit + 1)));
-        y.push_back(static_cast<uint32_t>(gen() % (limit + 1)));
+// One test a writer; a writer this processor cannot run is skipped.
+class VectorQuotients : public ::testing::TestWithParam<Writer> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().supported)
+      GTEST_SKIP() << "the " << GetParam().name
+                   << " quotients: this processor lacks their instructions";
+  }
+};
+
+std::string WriterName(const ::testing::TestParamInfo<Writer>& info) { return info.param.name; }
+
+TEST_P(VectorQuotients, EverySmallPairAndRandomLargeOnesAsTheX87Divides) {
+  const Writer& w = GetParam();
+  for (const NamedForm& f : kForms) {
+    // Every pair of sums below 2^10 (within the loci for the maximum forms): zeros, ties of
+    // numerator and denominator, every power-of-two quotient.
+    std::vector<uint32_t> x, y;
+    for (uint32_t a = 0; a < 1024; ++a)
+      for (uint32_t b = 0; b < 1024; ++b) {
+        x.push_back(f.loci == 0 ? a : f.loci - a);  // near L, so n and d start from 0
+        y.push_back(b);
       }
-      ExpectWritten(w, f, x, y);
+    // The corners of the maximum forms' square.
+    for (uint32_t a : {0u, f.loci})
+      for (uint32_t b : {0u, f.loci}) x.push_back(a), y.push_back(b);
+    ExpectWritten(w, f, x, y);
+    // Sums up to the 65535 loci a data set holds.
+    std::mt19937_64 gen(testing::TestSeed());
+    x.clear(), y.clear();
+    for (int k = 0; k < 300000; ++k) {
+      const uint32_t limit = f.loci == 0 ? 65535 : f.loci;
+      x.push_back(static_cast<uint32_t>(gen() % (limit + 1)));
+      y.push_back(static_cast<uint32_t>(gen() % (limit + 1)));
     }
+    ExpectWritten(w, f, x, y);
   }
 }
 
 // Runs of 0 to 19 entries at each 16-byte offset within a line: the entries in the run are
 // written, those around it are not.
-TEST(VectorQuotients, RunsOfAnyLengthAndAlignmentTouchOnlyTheirEntries) {
+TEST_P(VectorQuotients, RunsOfAnyLengthAndAlignmentTouchOnlyTheirEntries) {
   const QuotientForm form{1, 0, 0, 1, 1, 0, false};
   std::vector<uint32_t> x(19), y(19);
   for (uint32_t k = 0; k < 19; ++k) x[k] = k, y[k] = 3 * k % 7;  // 0 / 0 at k = 0
-  for (const Writer& w : Writers()) {
-    if (!w.supported) continue;
-    for (bool stream : {false, true})
-      for (uint32_t offset = 0; offset < 4; ++offset)
-        for (uint32_t count = 0; count < 19; ++count) {
-          alignas(64) long double buffer[28];
-          std::memset(buffer, 0xa5, sizeof buffer);
-          w.write(form, x.data(), y.data(), count, buffer + 4 + offset, stream);
-          if (stream) _mm_sfence();
-          for (uint32_t k = 0; k < 28; ++k) {
-            const bool inside = k >= 4 + offset && k < 4 + offset + count;
-            Entry e;
-            if (inside)
-              e = Expected(form, x[k - 4 - offset], y[k - 4 - offset]);
-            else
-              std::memset(e.bytes, 0xa5, 16);
-            ASSERT_EQ(std::memcmp(e.bytes, &buffer[k], 16), 0)
-                << w.name << (stream ? " streamed" : " cached") << " offset " << offset << " count "
-                << count << " entry " << k << ": " << Hex(&buffer[k]);
-          }
+  const Writer& w = GetParam();
+  for (bool stream : {false, true})
+    for (uint32_t offset = 0; offset < 4; ++offset)
+      for (uint32_t count = 0; count < 19; ++count) {
+        alignas(64) long double buffer[28];
+        std::memset(buffer, 0xa5, sizeof buffer);
+        w.write(form, x.data(), y.data(), count, buffer + 4 + offset, stream);
+        if (stream) _mm_sfence();
+        for (uint32_t k = 0; k < 28; ++k) {
+          const bool inside = k >= 4 + offset && k < 4 + offset + count;
+          Entry e;
+          if (inside)
+            e = Expected(form, x[k - 4 - offset], y[k - 4 - offset]);
+          else
+            std::memset(e.bytes, 0xa5, 16);
+          ASSERT_EQ(std::memcmp(e.bytes, &buffer[k], 16), 0)
+              << w.name << (stream ? " streamed" : " cached") << " offset " << offset << " count "
+              << count << " entry " << k << ": " << Hex(&buffer[k]);
         }
-  }
+      }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, VectorQuotients, ::testing::ValuesIn(Writers()), WriterName);
 
 }  // namespace
 }  // namespace velk

@@ -256,7 +256,7 @@ TEST(BootstrapShannon, AgreesWithReferenceInDistributionWithRandomReplacement) {
       {7, 9, 0.2, 0.4, 0.3, 0},  // many monomorphic replicates after replacement
       {30, 6, 0.5, 0.1, 0.8, 1},
   };
-  uint64_t seed = 20240601;
+  uint64_t seed = testing::TestSeed();
   for (const Case& c : cases) {
     std::mt19937_64 gen(++seed);
     const std::vector<uint8_t> cells = RandomCells(gen, c.n, c.L, c.presence, c.missing);

@@ -271,17 +271,23 @@ struct AgreementCase {
   double presence, missing;
 };
 
-// Every kernel this processor runs, every coefficient and form, on one thread and on several,
-// with cached and with streamed stores, against the cell-by-cell reference: identical bits, and
-// the same number of Nei-Li messages.
-TEST(FastFill, BitIdenticalToCellByCellReference) {
+// Each kernel (one test each; a kernel this processor cannot run is skipped), every coefficient
+// and form, on one thread and on several, with cached and with streamed stores, against the
+// cell-by-cell reference: identical bits, and the same number of Nei-Li messages.
+class FastFillKernel : public ::testing::TestWithParam<KernelIsa> {};
+
+TEST_P(FastFillKernel, BitIdenticalToCellByCellReference) {
+  const KernelIsa isa = GetParam();
+  if (!KernelIsaSupported(isa))
+    GTEST_SKIP() << "the " << KernelIsaName(isa)
+                 << " kernel: this processor lacks its instructions";
   // Few loci give many ties and zero denominators; 100 x 1500 spans several row panels and
   // column tiles.
   const AgreementCase cases[] = {
       {1, 5, 0.4, 0.1},     {9, 3, 0.5, 0.3},   {13, 64, 0.4, 0.05}, {37, 131, 0.4, 0.05},
       {70, 200, 0.3, 0.25}, {21, 70, 0.5, 0.0}, {40, 9, 0.2, 0.4},   {100, 1500, 0.4, 0.05},
   };
-  uint64_t seed = 20240601;
+  uint64_t seed = testing::TestSeed();
   for (const AgreementCase& k : cases) {
     std::mt19937_64 gen(++seed);
     DataSet d = RandomData(gen, k.indivs, k.loci, k.presence, k.missing);
@@ -290,30 +296,32 @@ TEST(FastFill, BitIdenticalToCellByCellReference) {
       for (SimForm form : {SimForm::Standard, SimForm::Minimum, SimForm::Maximum}) {
         int ref_messages = 0;
         const SimilarityMatrix ref = RefMatrix(d, coef, form, 6.0, ref_messages);
-        for (KernelIsa isa : kAllKernelIsas) {
-          if (!KernelIsaSupported(isa)) continue;
-          for (unsigned threads : {1u, 2u, 3u}) {
-            CountingReporter rep;
-            // A value no fill gives, so an entry the fill skipped shows.
-            SimilarityMatrix fast(d.IndivCount);
-            fast.v.assign(fast.v.size(), -12345.0L);
-            // Three threads write around the caches, as a large matrix is written.
-            ASSERT_TRUE(ComputeMatrix(form, packed, static_cast<uint8_t>(coef), 6.0, fast, rep, isa,
-                                      threads, threads == 3 ? 0 : kStreamedFillBytes));
-            ASSERT_EQ(fast.v.size(), ref.v.size());
-            for (size_t e = 0; e < ref.v.size(); ++e)
-              ASSERT_TRUE(SameBits(fast.v[e], ref.v[e]))
-                  << "seed " << seed << " " << k.indivs << "x" << k.loci << " "
-                  << CoefficientName(static_cast<uint8_t>(coef)) << " " << FormName(form) << " "
-                  << KernelIsaName(isa) << " " << threads << " threads, entry " << e << ": "
-                  << Bits(fast.v[e]) << " vs " << Bits(ref.v[e]);
-            EXPECT_EQ(static_cast<int>(rep.errors.size()), ref_messages) << "seed " << seed;
-          }
+        for (unsigned threads : {1u, 2u, 3u}) {
+          CountingReporter rep;
+          // A value no fill gives, so an entry the fill skipped shows.
+          SimilarityMatrix fast(d.IndivCount);
+          fast.v.assign(fast.v.size(), -12345.0L);
+          // Three threads write around the caches, as a large matrix is written.
+          ASSERT_TRUE(ComputeMatrix(form, packed, static_cast<uint8_t>(coef), 6.0, fast, rep, isa,
+                                    threads, threads == 3 ? 0 : kStreamedFillBytes));
+          ASSERT_EQ(fast.v.size(), ref.v.size());
+          for (size_t e = 0; e < ref.v.size(); ++e)
+            ASSERT_TRUE(SameBits(fast.v[e], ref.v[e]))
+                << "seed " << seed << " " << k.indivs << "x" << k.loci << " "
+                << CoefficientName(static_cast<uint8_t>(coef)) << " " << FormName(form) << " "
+                << threads << " threads, entry " << e << ": " << Bits(fast.v[e]) << " vs "
+                << Bits(ref.v[e]);
+          EXPECT_EQ(static_cast<int>(rep.errors.size()), ref_messages) << "seed " << seed;
         }
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, FastFillKernel, ::testing::ValuesIn(kAllKernelIsas),
+                         [](const ::testing::TestParamInfo<KernelIsa>& info) {
+                           return std::string(KernelIsaName(info.param));
+                         });
 
 TEST(FastFill, UnknownCoefficientComputesNothing) {
   DataSet d = MakeData({"10", "11"});

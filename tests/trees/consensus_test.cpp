@@ -81,7 +81,7 @@ std::vector<std::string> Labels(size_t n) {
 // The counting by leaves agrees with the plain way: each list of TreeClusters looked up label by
 // label and compared with every entry of the table.
 TEST(ClusterTable, CountingAgreesWithThePlainListsOnRandomTrees) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 g(seed);
   for (int round = 0; round < 20; ++round) {
@@ -200,7 +200,7 @@ TEST(Consensus, ThresholdAboveAllTreesBuildsNothing) {
 // Every consensus reads back as exactly the accepted clusters with their labels, whatever the
 // trees: the mended builder never writes a bracket inside a label or drops a group.
 TEST(Consensus, ResultReadsBackAsExactlyTheAcceptedClusters) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 g(seed);
   for (int round = 0; round < 300; ++round) {
@@ -253,7 +253,7 @@ TEST(Consensus, ResultReadsBackAsExactlyTheAcceptedClusters) {
 TEST(Consensus, TheOnePassContainersAgreeWithEveryPairCompared) {
   // Random trees, some with a leaf written twice, so that accepted clusters may overlap without
   // nesting and the one-pass search must give way to the pairs.
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 g(seed);
   for (int round = 0; round < 300; ++round) {

@@ -107,7 +107,7 @@ ReplicateOutput Plain(const DataSet& d, const SeriesSettings& s, uint32_t i) {
 }
 
 TEST(TreeSeries, EachReplicateIsThePlainComputationOfItsOwnStream) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 g(seed);
   for (const SeriesKind kind :

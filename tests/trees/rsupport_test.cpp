@@ -88,7 +88,7 @@ std::string RandomTree(std::mt19937_64& g, std::vector<std::string> parts) {
 // Whatever the trees, the private consensus reads back as exactly the kept clusters with their
 // percents (the root with 100) and the tree's r.
 TEST(PrivateConsensus, ReadsBackAsTheKeptClusters) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 g(seed);
   for (int round = 0; round < 200; ++round) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "util/format.h"
 
 namespace velk {
@@ -135,7 +136,7 @@ TEST(FixedPoint, KnownTexts) {
 // matrices hold), large values whose decimal text reads back as the value, and the neighbours of
 // decimal ties. VELK_FORMAT_CASES raises the count for a long run.
 TEST(FixedPoint, RandomValuesMatchPrintf) {
-  const uint64_t seed = std::random_device{}();
+  const uint64_t seed = testing::TestSeed();
   std::mt19937_64 rng(seed);
   size_t count = 120000;
   if (const char* env = std::getenv("VELK_FORMAT_CASES")) count = std::strtoull(env, nullptr, 10);

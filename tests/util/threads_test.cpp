@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
+
 namespace velk {
 namespace {
 
@@ -76,8 +78,7 @@ TEST(HelperThread, RethrowsAPiecesExceptionAndGoesOn) {
 // Work started inside the workers of a parallel loop runs on its own thread alone; outside
 // them (and on a loop that runs on one thread) it may use the process's threads.
 TEST(AvailableThreads, OneInsideTheWorkersOfAParallelLoop) {
-  const unsigned before = DefaultThreads();
-  SetDefaultThreads(3);
+  const testing::DefaultThreadsGuard three(3);
   EXPECT_EQ(AvailableThreads(), 3u);
   std::vector<unsigned> inside(8, 0);
   ParallelFor(inside.size(), 2, [&](size_t k) { inside[k] = AvailableThreads(); });
@@ -90,7 +91,6 @@ TEST(AvailableThreads, OneInsideTheWorkersOfAParallelLoop) {
     EXPECT_EQ(AvailableThreads(), 1u);
   }
   EXPECT_EQ(AvailableThreads(), 3u);
-  SetDefaultThreads(before);
 }
 
 // An exception on a helper thread comes back to the caller once every share has ended; each
@@ -113,12 +113,13 @@ TEST(RunShares, AHelpersExceptionIsRethrownOnTheCaller) {
 // helpers already started finish first, and the same happens in a parallel loop.
 TEST(RunShares, AThreadThatCannotStartIsAnError) {
   std::atomic<int> ran{0};
-  LimitThreadStartsForTesting(1);
-  EXPECT_THROW(RunShares(3, [&](unsigned) { ++ran; }), ThreadStartError);
-  EXPECT_EQ(ran.load(), 1);  // the one helper that started
-  LimitThreadStartsForTesting(0);
-  EXPECT_THROW(ParallelFor(100, 4, [&](size_t) {}), ThreadStartError);
-  LimitThreadStartsForTesting(-1);
+  {
+    testing::ThreadStartLimit limit(1);
+    EXPECT_THROW(RunShares(3, [&](unsigned) { ++ran; }), ThreadStartError);
+    EXPECT_EQ(ran.load(), 1);  // the one helper that started
+    limit.Set(0);
+    EXPECT_THROW(ParallelFor(100, 4, [&](size_t) {}), ThreadStartError);
+  }
   ran = 0;
   RunShares(3, [&](unsigned) { ++ran; });
   EXPECT_EQ(ran.load(), 3);

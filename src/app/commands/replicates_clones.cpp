@@ -493,7 +493,12 @@ void CloneGroups1Click(Program& p, Ui& ui) {
     p.data.CurrentGroup -= static_cast<int32_t>(before_current);
     p.ManagerGroup = 0;
     RebuildGroupMenu(p, ui);
-    StatusMessage(p, ui, IntToText(clones) + " clone groups added as groups AllData/Clones/1 ...");
+    StatusMessage(p, ui,
+                  clones == 0 ? std::string("No clone groups to add as groups")
+                              : IntToText(clones) +
+                                    " clone groups added as groups AllData/Clones/1 to "
+                                    "AllData/Clones/" +
+                                    IntToText(clones));
   } else if (s.clone_action == 2) {
     RemoveAt(p.data, drop, std::vector<bool>(p.data.LocusCount, false));
     StatusMessage(p, ui, removed_text);

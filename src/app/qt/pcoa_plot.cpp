@@ -142,7 +142,8 @@ QRectF PcoaPlot::Draw(QGraphicsScene& scene, int x, int y, const QFont& font) co
   auto sx = [&](double v) { return frame.left() + (v - lo_x) / (hi_x - lo_x) * kSide; };
   auto sy = [&](double v) { return frame.bottom() - (v - lo_y) / (hi_y - lo_y) * kSide; };
 
-  scene.addRect(frame, QPen(Qt::black, 1));
+  const double line = font.pixelSize() > 0 ? std::max(1.0, font.pixelSize() / 12.0) : 1.0;
+  scene.addRect(frame, QPen(Qt::black, line));
   const QPen zero(QColor(180, 180, 180), 1, Qt::DashLine);
   if (lo_x < 0 && hi_x > 0) scene.addLine(sx(0), frame.top(), sx(0), frame.bottom(), zero);
   if (lo_y < 0 && hi_y > 0) scene.addLine(frame.left(), sy(0), frame.right(), sy(0), zero);
@@ -151,13 +152,13 @@ QRectF PcoaPlot::Draw(QGraphicsScene& scene, int x, int y, const QFont& font) co
   const double tick = gap;
   double widest = 0;
   for (double v : Ticks(lo_x, hi_x)) {
-    scene.addLine(sx(v), frame.bottom(), sx(v), frame.bottom() + tick, QPen(Qt::black, 1));
+    scene.addLine(sx(v), frame.bottom(), sx(v), frame.bottom() + tick, QPen(Qt::black, line));
     auto* t = scene.addSimpleText(QString::number(v, 'g', 4), font);
     t->setPos(sx(v) - t->boundingRect().width() / 2, frame.bottom() + tick + gap / 2);
     t->setData(0, kTickLabelItem);
   }
   for (double v : Ticks(lo_y, hi_y)) {
-    scene.addLine(frame.left() - tick, sy(v), frame.left(), sy(v), QPen(Qt::black, 1));
+    scene.addLine(frame.left() - tick, sy(v), frame.left(), sy(v), QPen(Qt::black, line));
     auto* t = scene.addSimpleText(QString::number(v, 'g', 4), font);
     widest = std::max(widest, t->boundingRect().width());
     t->setPos(frame.left() - tick - gap / 2 - t->boundingRect().width(),

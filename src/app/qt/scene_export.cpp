@@ -120,30 +120,43 @@ void DrawFigure(const FigureDrawer& draw, const FigureSettings& s, QGraphicsScen
                 QRectF* source, QRectF* target) {
   const double w = Pixels(s.width_mm, s.dpi), h = Pixels(s.height_mm, s.dpi);
   const double wanted = s.font_pt / 72.0 * s.dpi;  // text height on paper, in output pixels
-  // The drawing's size depends on its font, and the text's size on paper on the fitting: the
-  // font is found by the secant method on (font size times fitting) - wanted.
+  // The drawing's size depends on its font, and the text's size on paper on the fitting; the
+  // size on paper grows with the font. The font is the smallest that gives the size asked for;
+  // when none does (the rows of a tall tree), the one whose drawing fills the box best.
+  double filled = 0;  // share of the box the drawing covers
   auto on_paper = [&](int pixel_size) {
     scene.clear();
     QFont font;
     font.setPixelSize(pixel_size);
     draw(scene, font);
     const QRectF r = Drawn(scene);
-    return pixel_size * Fitted(r, w, h).width() / r.width();
+    const QRectF fit = Fitted(r, w, h);
+    filled = fit.width() * fit.height() / (w * h);
+    return pixel_size * fit.width() / r.width();
   };
-  double f0 = 12, g0 = on_paper(12) - wanted;
-  double f1 = std::clamp(12 * wanted / (g0 + wanted), 1.0, 4000.0);
-  int drawn = static_cast<int>(std::lround(f1));
-  double g1 = on_paper(drawn) - wanted;
-  for (int round = 0; round < 10 && std::abs(g1) > wanted * 0.01 && g1 != g0; ++round) {
-    const double f2 = std::clamp(f1 - g1 * (f1 - f0) / (g1 - g0), 1.0, 4000.0);
-    const int next = static_cast<int>(std::lround(f2));
-    if (next == drawn) break;
-    f0 = f1;
-    g0 = g1;
-    f1 = f2;
-    drawn = next;
-    g1 = on_paper(drawn) - wanted;
+  constexpr int kLargest = 600;
+  int chosen = 1;
+  if (on_paper(kLargest) >= wanted) {
+    int lo = 1, hi = kLargest;
+    if (on_paper(lo) >= wanted) hi = lo;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      (on_paper(mid) >= wanted ? hi : lo) = mid;
+    }
+    // The nearer of the two neighbours.
+    chosen = hi;
+    if (hi > 1 && wanted - on_paper(hi - 1) < on_paper(hi) - wanted) chosen = hi - 1;
+  } else {
+    double best = -1;
+    for (double f = 1; f <= kLargest; f = std::max(f + 1, f * 1.1)) {
+      on_paper(static_cast<int>(f));
+      if (filled > best + 1e-3) {
+        best = filled;
+        chosen = static_cast<int>(f);
+      }
+    }
   }
+  on_paper(chosen);
   *source = Drawn(scene);
   *target = Fitted(*source, w, h);
 }
@@ -242,7 +255,7 @@ void ExportFigureWithDialog(const FigureDrawer& draw, QWidget* parent,
 
   QString filter;
   const QString path = QFileDialog::getSaveFileName(
-      parent, "Export Figure", suggested_name,
+      parent, "Export Figure As", suggested_name,
       "PNG Image (*.png);;SVG Drawing (*.svg);;PDF Document (*.pdf)", &filter);
   if (path.isEmpty()) return;
   QString target = path;

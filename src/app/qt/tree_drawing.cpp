@@ -53,7 +53,9 @@ void DrawTree(QGraphicsScene& scene, const TreeShape& tree, const std::vector<in
     branches.moveTo(kLeft - 8, py(0));
     branches.lineTo(kLeft, py(0));
   }
-  auto* path = scene.addPath(branches, QPen(Qt::black, 1));
+  // Lines keep in step with the text, so a figure drawn with a large font keeps its branches.
+  const double line = font.pixelSize() > 0 ? std::max(1.0, font.pixelSize() / 12.0) : 1.0;
+  auto* path = scene.addPath(branches, QPen(Qt::black, line));
   path->setZValue(0);
 
   QFont small = font;
@@ -93,7 +95,7 @@ void DrawTree(QGraphicsScene& scene, const TreeShape& tree, const std::vector<in
     bar.lineTo(kLeft, y + 3);
     bar.moveTo(kLeft + length * scale, y - 3);
     bar.lineTo(kLeft + length * scale, y + 3);
-    auto* bar_item = scene.addPath(bar, QPen(Qt::black, 1));
+    auto* bar_item = scene.addPath(bar, QPen(Qt::black, line));
     bar_item->setData(kItemKind, kScaleBarItem);
     auto* text = scene.addSimpleText(QString::number(length), small);
     text->setPos(kLeft + length * scale + 6, y - small_metrics.height() / 2);
