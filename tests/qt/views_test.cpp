@@ -367,14 +367,15 @@ class ViewsTest : public QObject {
     Program p;
     MainWindow w(p);
     // Each item's place counted from the end of its menu: the data-quality report came later,
-    // after a separator of its own.
+    // after a separator of its own, and the population-genetics submenu after the principal
+    // coordinates.
     struct Item {
       QString menu_caption, item;
       qsizetype from_end;
     };
     const Item items[] = {{"&File", "&View Analysis File", 1},
                           {"&DataMatrix", "&View Data Matrix", 3},
-                          {"&Analysis", "&Principal Coordinates (PCoA)", 1},
+                          {"&Analysis", "&Principal Coordinates (PCoA)", 3},
                           {"&Trees", "View &Tree File...", 1}};
     for (const auto& [menu_caption, item, from_end] : items) {
       QMenu* menu = nullptr;
