@@ -325,7 +325,7 @@ class ViewsTest : public QObject {
     };
     const Item items[] = {{"&File", "&View Analysis File", 1},
                           {"&DataMatrix", "&View Data Matrix", 3},
-                          {"&Analysis", "&Principal Coordinates (PCoA)", 1},
+                          {"&Analysis", "&Principal Coordinates (PCoA)", 3},
                           {"&Trees", "View &Tree File...", 1}};
     for (const auto& [menu_caption, item, from_end] : items) {
       QMenu* menu = nullptr;
