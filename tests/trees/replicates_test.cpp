@@ -100,7 +100,14 @@ ReplicateOutput Plain(const DataSet& d, const SeriesSettings& s, uint32_t i) {
   const EntryKind entries = s.kind == SeriesKind::BootstrapStandard && s.coefficient != 3
                                 ? EntryKind::CountQuotients
                                 : EntryKind::Measured;
-  if (!UPGMA(DistanceTransform(tree_of), nodes, n, d.IndivLabels, r, nullptr, entries)) return out;
+  // Exact ties are those of the distances 1 - p / q: a matrix of rounded 1 - s would lose the
+  // quotients (1 - 7/10 is not the long double nearest 3/10), so the exact run clusters the
+  // similarities themselves, without a workspace.
+  const bool clustered =
+      entries == EntryKind::CountQuotients
+          ? UPGMAOfSimilarities(tree_of, nodes, n, d.IndivLabels, r, nullptr, entries)
+          : UPGMA(DistanceTransform(tree_of), nodes, n, d.IndivLabels, r, nullptr, entries);
+  if (!clustered) return out;
   out.tree = NewickText(nodes, Str20(s.tree_name(i)), r).value_or("");
   out.ok = !out.tree.empty();
   return out;
