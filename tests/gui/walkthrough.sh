@@ -14,6 +14,17 @@ shot() { step=$((step + 1)); import -window root "$work/step$step-$1.png" || fai
 # Waits for a visible window whose title matches $1; prints its id.
 wait_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
 wait_file() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
+# Presses key $1 until a window titled $2 shows (a busy machine may not have focused the window
+# that takes the key yet); prints its id.
+key_for_window() {
+  local id
+  for _ in 1 2 3 4 5; do
+    xdotool key "$1"
+    id=$(timeout 4 xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
 
 "$velk" & pid=$!
 main=$(wait_window "^VELK - ") || true
@@ -22,16 +33,18 @@ sleep 1
 xdotool mousemove --window "$main" 300 200 click 1
 shot start
 
-xdotool key ctrl+o
-[ -n "$(wait_window '^Open$')" ] || fail "Ctrl+O opened no file dialog"
+key_for_window ctrl+o '^Open$' >/dev/null || fail "Ctrl+O opened no file dialog"
 sleep 1
 xdotool type --delay 10 "$work/example.txt"
 xdotool key Return
 [ -n "$(wait_window '^File Parameter Selection$')" ] || fail "no File Parameter Selection"
 shot parameters
 xdotool key Return
-sleep 1
-title=$(xdotool getwindowname "$main")
+for _ in $(seq 100); do
+  title=$(xdotool getwindowname "$main")
+  [ "${title%% - *}" = "example.txt" ] && break
+  sleep 0.2
+done
 [ "${title%% - *}" = "example.txt" ] || fail "title is '$title'"
 shot loaded
 
@@ -50,8 +63,7 @@ tree=$(wait_window '^Tree File - outtree.ph$')
 sleep 1
 shot tree
 
-xdotool key alt+e
-[ -n "$(wait_window '^Export Figure$')" ] || fail "no export dialog"
+key_for_window alt+e '^Export Figure$' >/dev/null || fail "no export dialog"
 shot export
 xdotool key Return
 sleep 1
@@ -65,7 +77,10 @@ wait_file tree.png || fail "no PNG written"
 sleep 1
 xdotool windowactivate "$tree" 2>/dev/null || xdotool mousemove --window "$tree" 400 300 click 1
 xdotool key ctrl+w
-sleep 1
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Tree File - ' >/dev/null || break
+  sleep 0.2
+done
 xdotool search --onlyvisible --name '^Tree File - ' >/dev/null && fail "Ctrl+W left the tree viewer open"
 shot closed
 
