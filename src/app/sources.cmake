@@ -1,5 +1,6 @@
 target_sources(velkcore PRIVATE
   app/askvalue.cpp
+  app/field_text.cpp
   app/messages.cpp
   app/outfiles.cpp
   app/menu.cpp

@@ -2,11 +2,11 @@
 // with its permutation tests, appended to the analysis output file.
 #include "app/forms/amova.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "app/field_text.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -19,22 +19,6 @@
 namespace velk {
 
 namespace {
-
-// A count field: decimal digits (spaces around them allowed) that fit 32 bits.
-std::optional<uint32_t> ParseCount(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const std::string s = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::string PadRight(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 
 // The groups the analysis reads and the group whose sub-groups are the populations.
 struct AmovaScope {

@@ -4,7 +4,6 @@
 // plot.
 #include "app/forms/mantel.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -14,6 +13,7 @@
 
 #include "app/commands/phipt.h"
 #include "app/commands/similarity.h"
+#include "app/field_text.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -27,17 +27,6 @@
 namespace velk {
 
 namespace {
-
-std::optional<uint32_t> ParseCount(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const std::string s = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string s;

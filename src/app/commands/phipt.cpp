@@ -3,11 +3,11 @@
 // matrices and, on request, written as a tab-separated file.
 #include "app/commands/phipt.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 
+#include "app/field_text.h"
 #include "app/forms/phipt.h"
 #include "app/menu.h"
 #include "app/messages.h"
@@ -20,21 +20,6 @@
 namespace velk {
 
 namespace {
-
-std::optional<uint32_t> ParseCount(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const std::string s = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::string PadRight(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 
 // The groups the analysis reads: a selected group without sub-groups narrows the populations
 // below AllData to its individuals and is no population itself (as in AMOVA).

@@ -3,7 +3,6 @@
 // and, on request, saved as a tab-separated table.
 #include "app/forms/popgen_diversity.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -11,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/field_text.h"
 #include "app/menu.h"
 #include "app/messages.h"
 #include "app/outfiles.h"
@@ -25,34 +25,14 @@ namespace velk {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A count field: decimal digits (spaces around them allowed) that fit 32 bits.
-std::optional<uint32_t> ParseCount(const std::string& text) {
-  const std::string s = Trim(text);
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 // Fis: a decimal number from 0 to 1.
 std::optional<long double> ParseFis(const std::string& text) {
-  const std::string s = Trim(text);
+  const std::string s = TrimSpaces(text);
   if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
   char* end = nullptr;
   const long double v = std::strtold(s.c_str(), &end);
   if (end != s.c_str() + s.size() || !(v >= 0 && v <= 1)) return std::nullopt;
   return v;
-}
-
-std::string PadRight(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 // The groups the analysis reads and the group whose sub-groups are the populations, as for

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/similarity.h"
+#include "app/field_text.h"
 #include "app/forms/replicates.h"
 #include "app/group_selection.h"
 #include "app/menu.h"
@@ -29,10 +30,6 @@ namespace {
 
 constexpr const char* kInvalidInput = "Invalid input. Please repeat.";
 constexpr uint8_t kNeiLi = 3;
-
-std::string PadRight(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 
 // Names joined by ", ".
 std::string NameList(const std::vector<std::string>& names) {

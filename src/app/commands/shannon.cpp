@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/field_text.h"
 #include "app/group_selection.h"
 #include "app/menu.h"
 #include "app/messages.h"
@@ -26,16 +27,10 @@ namespace {
 
 const char* const kInvalidInput = "Invalid input. Please repeat.";
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A decimal number with a point: [sign] digits [. digits] [e [sign] digits], spaces around it
 // allowed. Nothing else (no "inf", "nan" or hexadecimal).
 std::optional<long double> ParseDecimal(const std::string& text) {
-  std::string s = Trimmed(text);
+  std::string s = TrimSpaces(text);
   size_t k = 0;
   if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
   size_t digits = 0;
@@ -55,16 +50,6 @@ std::optional<long double> ParseDecimal(const std::string& text) {
   if (k != s.size()) return std::nullopt;
   if (s[0] == '+') s.erase(0, 1);
   long double v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-// A count field: decimal digits (spaces around them allowed) that fit 32 bits.
-std::optional<uint32_t> ParseCount(const std::string& text) {
-  const std::string s = Trimmed(text);
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  uint32_t v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
   return v;
