@@ -12,6 +12,18 @@ namespace velk {
 
 namespace fs = std::filesystem;
 
+std::optional<std::string> AskTsvFile(Ui& ui, const std::string& title,
+                                      const std::string& initial_name) {
+  FileDialogRequest request;
+  request.save = true;
+  request.title = title;
+  request.initial_name = initial_name;
+  request.default_ext = "tsv";
+  request.filter = "Tab-separated Files (*.tsv)|*.tsv|All Files (*.*)|*.*";
+  request.overwrite_prompt = true;
+  return ui.FileDialog(request);
+}
+
 bool ConfirmAppend(Ui& ui, const std::string& file_name) {
   std::error_code ec;
   if (fs::exists(file_name, ec)) {

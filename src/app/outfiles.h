@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -14,6 +15,11 @@ namespace velk {
 // True: the file is to be rewritten; false: appended to. Asks when the file exists, otherwise
 // creates it empty.
 bool ConfirmAppend(Ui& ui, const std::string& file_name);
+
+// Asks where a table for R or a spreadsheet goes (a save dialog for .tsv files with an overwrite
+// prompt); empty when the person cancelled.
+std::optional<std::string> AskTsvFile(Ui& ui, const std::string& title,
+                                      const std::string& initial_name);
 
 // A text file opened for an analysis section. Errors throw IoError with the system's text. The
 // section goes in whole or not at all: a rewrite replaces the file only when complete, an append

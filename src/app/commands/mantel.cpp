@@ -257,14 +257,7 @@ void MantelTest1Click(Program& p, Ui& ui) {
   }
   std::optional<std::string> tsv;
   if (s.MantelTsv) {
-    FileDialogRequest f;
-    f.save = true;
-    f.title = "Save the pairs of the Mantel test as";
-    f.filter = "Tab-separated Files (*.tsv)|*.tsv|All Files (*.*)|*.*";
-    f.initial_name = "mantel.tsv";
-    f.default_ext = "tsv";
-    f.overwrite_prompt = true;
-    tsv = ui.FileDialog(f);
+    tsv = AskTsvFile(ui, "Save the pairs of the Mantel test as", "mantel.tsv");
     if (!tsv) {
       StatusMessage(p, ui, "Mantel test: no file chosen. Nothing written.");
       return;

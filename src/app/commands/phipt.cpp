@@ -150,14 +150,7 @@ void PairwisePhipt1Click(Program& p, Ui& ui) {
   // The tab-separated file is asked for before anything is written, so a cancel writes nothing.
   std::optional<std::string> tsv;
   if (s.PhiptTsv) {
-    FileDialogRequest f;
-    f.save = true;
-    f.title = "Save pairwise PhiPT as";
-    f.filter = "Tab-separated Files (*.tsv)|*.tsv|All Files (*.*)|*.*";
-    f.initial_name = "phipt.tsv";
-    f.default_ext = "tsv";
-    f.overwrite_prompt = true;
-    tsv = ui.FileDialog(f);
+    tsv = AskTsvFile(ui, "Save pairwise PhiPT as", "phipt.tsv");
     if (!tsv) {
       StatusMessage(p, ui, "Pairwise PhiPT: no file chosen. Nothing written.");
       return;

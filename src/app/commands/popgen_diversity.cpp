@@ -130,17 +130,7 @@ size_t NameWidth(const std::vector<std::string>& names) {
 // A number for a tab-separated file: no padding, 9 decimals.
 std::string TsvNumber(long double x) { return RealToTextWD(x, 0, 9); }
 
-// Asks where the tab-separated table goes; empty when the person cancelled.
-std::optional<std::string> AskTsvFile(Ui& ui, const std::string& name) {
-  FileDialogRequest request;
-  request.save = true;
-  request.title = "Save the table as a tab-separated file";
-  request.initial_name = name;
-  request.default_ext = "tsv";
-  request.filter = "Tab-separated Files (*.tsv)|*.tsv|All Files (*.*)|*.*";
-  request.overwrite_prompt = true;
-  return ui.FileDialog(request);
-}
+const char* const kTsvTitle = "Save the table as a tab-separated file";
 
 const char* EstimatorText(AlleleEstimator e) {
   switch (e) {
@@ -322,7 +312,7 @@ void GeneDiversity1Click(Program& p, Ui& ui) {
   }
   std::optional<std::string> tsv;
   if (form.CheckBox2) {
-    tsv = AskTsvFile(ui, "gene_diversity.tsv");
+    tsv = AskTsvFile(ui, kTsvTitle, "gene_diversity.tsv");
     if (!tsv) return;
   }
   DiversityOptions o;
@@ -453,7 +443,7 @@ void PrivateBands1Click(Program& p, Ui& ui) {
   }
   std::optional<std::string> tsv;
   if (form.CheckBox1) {
-    tsv = AskTsvFile(ui, "bands.tsv");
+    tsv = AskTsvFile(ui, kTsvTitle, "bands.tsv");
     if (!tsv) return;
   }
   const bool rewrite = ConfirmAppend(ui, p.settings.AnalysisFileName);
